@@ -1,0 +1,163 @@
+// Module functions that act on the library's global environment rather than
+// on one problem, and the module's method table.
+#include "module/functions.h"
+
+#include <climits>
+#include <cstdint>
+
+#include "module/callib.h"
+#include "module/env.h"
+#include "module/errors.h"
+#include "module/output.h"
+#include "module/pyref.h"
+#include "zrnx.h"
+
+namespace {
+
+constexpr int ZRN_VERSION_BUFSIZE = 32;
+
+// Reads an integer argument: a Python int or bool, or a NumPy integer scalar
+// (anything with __index__ that is not a float).
+bool as_integer(PyObject *obj, long long *out) {
+  if (PyFloat_Check(obj) || !PyIndex_Check(obj)) return false;
+  PyRef idx(PyNumber_Index(obj));
+  if (!idx) {
+    PyErr_Clear();
+    return false;
+  }
+  int overflow = 0;
+  *out = PyLong_AsLongLongAndOverflow(idx.get(), &overflow);
+  if (overflow) *out = overflow > 0 ? LLONG_MAX : LLONG_MIN;
+  return !(*out == -1 && PyErr_Occurred());
+}
+
+PyObject *zarnexmod_getlasterror(PyObject *, PyObject *) {
+  if (turnZRNXon() != 0) return nullptr;
+  int code = 0, len = 0;
+  char text[1024 + 1] = {0};
+  if (zrnxapi::CallLib(ZRNX_ge_getlasterror, &code, text, 1024, &len) != 0)
+    return setZrnxErrIfNull(nullptr, nullptr);
+  return setZrnxErrIfNull(nullptr, Py_BuildValue("(is)", code, text));
+}
+
+PyObject *zarnexmod_getversion(PyObject *, PyObject *) {
+  char version[ZRN_VERSION_BUFSIZE] = {0};
+  if (zrnxapi::CallLib(ZRNXgetversion, version) != 0) return setZrnxErrIfNull(nullptr, nullptr);
+  return setZrnxErrIfNull(nullptr, PyUnicode_FromString(version));
+}
+
+PyObject *zarnexmod_getversionnumbers(PyObject *, PyObject *) {
+  int major = -1, minor = -1, build = -1;
+  zrnxapi::CallLib(ZRNXgetversionnumbers, &major, &minor, &build);
+  return setZrnxErrIfNull(nullptr, Py_BuildValue("(iii)", major, minor, build));
+}
+
+PyObject *zarnexmod_getbanner(PyObject *, PyObject *, PyObject *) {
+  if (turnZRNXon() != 0) return nullptr;
+  char banner[ZRN_MSG_BUFSIZE] = {0};
+  if (zrnxapi::CallLib(ZRNXgetbanner, banner) != 0) return setZrnxErrIfNull(nullptr, nullptr);
+  return setZrnxErrIfNull(nullptr, PyUnicode_FromString(banner));
+}
+
+PyObject *zarnexmod_getcheckedmode(PyObject *, PyObject *) {
+  if (turnZRNXon() != 0) return nullptr;
+  int checked = 0;
+  if (zrnxapi::CallLib(ZRNXgetcheckedmode, &checked) != 0) return setZrnxErrIfNull(nullptr, nullptr);
+  return PyBool_FromLong(checked);
+}
+
+PyObject *zarnexmod_setcheckedmode(PyObject *, PyObject *args, PyObject *kwargs) {
+  static const char *kwlist[] = {"checked_mode", nullptr};
+  PyObject *mode = nullptr;
+  if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O", const_cast<char **>(kwlist), &mode)) return nullptr;
+  if (turnZRNXon() != 0) return nullptr;
+  // Only True itself switches checked mode on.
+  if (zrnxapi::CallLib(ZRNXsetcheckedmode, mode == Py_True ? 1 : 0) != 0)
+    return setZrnxErrIfNull(nullptr, nullptr);
+  Py_RETURN_NONE;
+}
+
+PyObject *zarnexmod_setarchconsistency(PyObject *, PyObject *args, PyObject *kwargs) {
+  static const char *kwlist[] = {"ifArchConsistent", nullptr};
+  PyObject *flag = nullptr;
+  if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O", const_cast<char **>(kwlist), &flag)) return nullptr;
+  if (turnZRNXon() != 0) return nullptr;
+  int value = (flag != Py_None && flag != Py_False) ? 1 : 0;
+  if (zrnxapi::CallLib(ZRNX_ge_setarchconsistency, value) != 0) return setZrnxErrIfNull(nullptr, nullptr);
+  Py_RETURN_NONE;
+}
+
+PyObject *zarnexmod_featurequery(PyObject *, PyObject *args, PyObject *kwargs) {
+  static const char *kwlist[] = {"feature", nullptr};
+  const char *feature = nullptr;
+  if (!PyArg_ParseTupleAndKeywords(args, kwargs, "s", const_cast<char **>(kwlist), &feature)) return nullptr;
+  if (turnZRNXon() != 0) return nullptr;
+  int status = 0;
+  if (zrnxapi::CallLib(ZRNXfeaturequery, feature, &status) != 0) return setZrnxErrIfNull(nullptr, nullptr);
+  return PyBool_FromLong(status != 0);
+}
+
+PyObject *zarnexmod_getcomputeallowed(PyObject *, PyObject *) {
+  if (turnZRNXon() != 0) return nullptr;
+  int allowed = 0;
+  if (zrnxapi::CallLib(ZRNX_ge_getcomputeallowed, &allowed) != 0) return setZrnxErrIfNull(nullptr, nullptr);
+  return PyLong_FromLong(allowed);
+}
+
+PyObject *zarnexmod_setcomputeallowed(PyObject *, PyObject *value) {
+  long long v = 0;
+  if (!as_integer(value, &v) || v > INT32_MAX || v < INT32_MIN) {
+    PyErr_SetString(zpy_model_exc, "Incorrect argument in setcomputeallowed: should be integer");
+    return nullptr;
+  }
+  if (turnZRNXon() != 0) return nullptr;
+  if (zrnxapi::CallLib(ZRNX_ge_setcomputeallowed, static_cast<int>(v)) != 0)
+    return setZrnxErrIfNull(nullptr, nullptr);
+  Py_RETURN_NONE;
+}
+
+PyObject *zarnexmod_free(PyObject *, PyObject *) {
+  turnZRNXoff(1);
+  return PyBool_FromLong(zrn_start_count() > 0);
+}
+
+PyObject *zarnexmod_getOutputEnabled(PyObject *, PyObject *) { return PyBool_FromLong(zrn_output_enabled()); }
+
+PyObject *zarnexmod_setOutputEnabled(PyObject *, PyObject *enabled) {
+  long long v = 0;
+  if (!as_integer(enabled, &v)) {
+    PyErr_SetString(zpy_model_exc, "Incorrect argument in setOutputEnabled: should be True or False");
+    return nullptr;
+  }
+  ZrnLock lock(ZRN_MUTEX_OUTPUT);
+  zrn_py_env.output_enabled = v != 0;
+  Py_RETURN_NONE;
+}
+
+// Internal: the number of outstanding starts of the library.
+PyObject *zarnexmod_startcount(PyObject *, PyObject *) { return PyLong_FromLong(zrn_start_count()); }
+
+#define ZRN_NOARGS(name) {#name, reinterpret_cast<PyCFunction>(zarnexmod_##name), METH_NOARGS, nullptr}
+#define ZRN_ONEARG(name) {#name, reinterpret_cast<PyCFunction>(zarnexmod_##name), METH_O, nullptr}
+#define ZRN_KWARGS(name) \
+  {#name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(zarnexmod_##name)), METH_VARARGS | METH_KEYWORDS, nullptr}
+
+}  // namespace
+
+PyMethodDef zarnexmod_methods[] = {
+    ZRN_NOARGS(getOutputEnabled),
+    ZRN_ONEARG(setOutputEnabled),
+    ZRN_NOARGS(getlasterror),
+    ZRN_NOARGS(getversion),
+    ZRN_NOARGS(getversionnumbers),
+    ZRN_NOARGS(getcheckedmode),
+    ZRN_NOARGS(free),
+    ZRN_NOARGS(getcomputeallowed),
+    ZRN_KWARGS(setcheckedmode),
+    ZRN_KWARGS(getbanner),
+    ZRN_KWARGS(setarchconsistency),
+    ZRN_KWARGS(featurequery),
+    ZRN_ONEARG(setcomputeallowed),
+    {"_startcount", zarnexmod_startcount, METH_NOARGS, nullptr},
+    {nullptr, nullptr, 0, nullptr},
+};

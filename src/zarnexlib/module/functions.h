@@ -1,0 +1,6 @@
+// The module-level functions of zarnexlib.
+#pragma once
+
+#include <Python.h>
+
+extern PyMethodDef zarnexmod_methods[];
