@@ -6,14 +6,24 @@ namespace {
 
 struct zrn_type_entry {
   PyTypeObject *type;
-  const char *module_name;  // null: readied but not added to the module
-  bool generic_new;         // created from Python zero-filled, set up by tp_init
+  bool generic_new;  // created from Python zero-filled, set up by tp_init
 };
 
-// In the order the types are readied.
+// Every type of the module, in the order they are readied.  `var` and
+// `problem` keep creation functions of their own.
 const zrn_type_entry zrn_types[] = {
-    {&zrnxobject_type, nullptr, true},
-    {&generic_type, nullptr, true},
+    {&zrnxobject_type, true},
+    {&generic_type, true},
+};
+
+struct zrn_public_type {
+  const char *name;
+  PyTypeObject *type;
+};
+
+// The types added to the module, in this order.
+const zrn_public_type zrn_public_types[] = {
+    {nullptr, nullptr},
 };
 
 
@@ -32,8 +42,8 @@ int zrn_ready_types() {
 }
 
 int zrn_add_types(PyObject *module) {
-  for (const zrn_type_entry &e : zrn_types)
-    if (e.module_name != nullptr && PyModule_AddObjectRef(module, e.module_name, reinterpret_cast<PyObject *>(e.type)) != 0)
+  for (const zrn_public_type &t : zrn_public_types)
+    if (t.name != nullptr && PyModule_AddObjectRef(module, t.name, reinterpret_cast<PyObject *>(t.type)) != 0)
       return -1;
   return 0;
 }
