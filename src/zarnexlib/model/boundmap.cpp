@@ -1,11 +1,10 @@
 // boundmap: the serial -> double attribute maps of variables and constraints
 // (bounds and thresholds that do not fit in the descriptor word).
+#include "model/sidemaps.h"
+
 #include <tsl/robin_map.h>
 
-#include <cmath>
 #include <limits>
-
-#include "model/sidemaps.h"
 
 struct boundmap {
   tsl::robin_map<uint64_t, double> table;

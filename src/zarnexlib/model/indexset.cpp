@@ -1,8 +1,8 @@
 // indexset: an ordered set of integers; expressions keep in one the serials of
 // the variables that have entered their quadratic part.
-#include <set>
-
 #include "model/sidemaps.h"
+
+#include <set>
 
 using index_tree = std::set<int64_t>;
 

@@ -1,8 +1,8 @@
 // linmap: the linear part of an expression, an ordered tree from variable to
 // coefficient keyed by serial number.
-#include <map>
-
 #include "model/termmaps.h"
+
+#include <map>
 
 using lin_tree = std::map<var_s *, double, less_variable>;
 

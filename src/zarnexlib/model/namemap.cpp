@@ -1,8 +1,8 @@
 // namemap: the serial -> name object maps of variables and constraints.  The
 // map holds the reference its caller hands over with each store.
-#include <tsl/robin_map.h>
-
 #include "model/sidemaps.h"
+
+#include <tsl/robin_map.h>
 
 struct namemap {
   tsl::robin_map<uint64_t, PyObject *> table;

@@ -1,8 +1,8 @@
 // quadmap: the quadratic part of an expression, an ordered tree from the first
 // variable of a product to a linmap of second variables and coefficients.
-#include <map>
-
 #include "model/termmaps.h"
+
+#include <map>
 
 using quad_tree = std::map<var_s *, linmap *, less_variable>;
 

@@ -1,8 +1,8 @@
 // rowcolmap: serial -> row, column or set index inside one problem, walked in
 // ascending key order.
-#include <map>
-
 #include "model/sidemaps.h"
+
+#include <map>
 
 using rowcol_tree = std::map<uint64_t, int64_t>;
 

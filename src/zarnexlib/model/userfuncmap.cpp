@@ -1,9 +1,10 @@
 // userfuncmap: the user functions one problem has registered with the solver,
 // found again by their Python callable and argument count.
+#include "model/sidemaps.h"
+
 #include <functional>
 #include <map>
 
-#include "model/sidemaps.h"
 #include "module/allocator.h"
 
 // std::multimap inserts at the end of a run of equal keys, so the records of
