@@ -29,6 +29,10 @@ extern "C" {
 
 #define ZRNX_INFINITY 1.0e20
 #define ZRNX_MAXMESSAGELENGTH 512
+/* Longest value of a string control; buffers passed to the calls without a
+   size (ZRNXgetstrcontrol, ZRNXgetstrattrib, ZRNLgetstrcontrol, ...) must
+   hold ZRNX_MAXSTRINGLENGTH + 1 bytes; longer attribute values are cut. */
+#define ZRNX_MAXSTRINGLENGTH 1024
 
 typedef struct zrnx_problem *ZRNXprob;
 typedef struct zrnl_problem *ZRNLprob;
@@ -39,6 +43,7 @@ typedef struct zrnl_problem *ZRNLprob;
 #define ZRNX_CAFLAG_INT 0x01
 #define ZRNX_CAFLAG_DBL 0x02
 #define ZRNX_CAFLAG_STR 0x04
+#define ZRNX_CAFLAG_INT64 0x08 /* with ZRNX_CAFLAG_INT: held as 64 bits */
 #define ZRNX_CAFLAG_CONTROL 0x20
 
 /* Flag bits of a nonlinear list entry (ZRNLcontrolcode). */
@@ -69,7 +74,10 @@ ZRNX_API int ZRNLcontrolcode(const char *name, int *id, int *flags);
 
 /* ---- global environment -------------------------------------------------- */
 
-/* Counted starts: each successful ZRNXinit needs one ZRNXfree. */
+/* Counted starts: each successful ZRNXinit needs one ZRNXfree; ZRNLinit
+   needs a started library.  Problems can only be created while the library
+   is started; existing problems stay usable until they are destroyed.  The
+   path of ZRNXinit is not used (no configuration file is read). */
 ZRNX_API int ZRNXinit(const char *path);
 ZRNX_API int ZRNXfree(void);
 ZRNX_API int ZRNLinit(void);
@@ -103,16 +111,25 @@ ZRNX_API int ZRNXfeaturequery(const char *feature, int *status);
 /* Why the last ZRNXinit failed (empty when it did not). */
 ZRNX_API int ZRNXgetlicerrmsg(char *text, int maxbytes);
 
-/* "ZRNXprob" for a problem handle, "ZRNLprob" for a nonlinear handle. */
+/* "ZRNXprob" for a problem handle, "ZRNLprob" for a nonlinear handle; any
+   other pointer (null, destroyed, foreign) is an error.  The library keeps a
+   registry of its live handles, so the memory behind the pointer is never
+   read. */
 ZRNX_API int ZRNXgetobjecttypename(const void *object, const char **name);
 
 /* ---- problems ------------------------------------------------------------ */
 
+/* Every function that takes a handle checks it against the registry of live
+   handles: a null, destroyed or wrong-kind handle is an error recorded in the
+   global last error (ZRNX_ge_getlasterror).  Other failures are recorded in
+   the problem's last error, which each call on that problem clears first. */
 ZRNX_API int ZRNXcreateprob(ZRNXprob *prob);
 ZRNX_API int ZRNXdestroyprob(ZRNXprob prob);
 /* Last error of a problem into a buffer of at least 512 bytes. */
 ZRNX_API int ZRNXgetlasterror(ZRNXprob prob, char *text);
 
+/* The nonlinear problem lives on top of *prob; destroy it before the problem
+   (a nonlinear problem whose problem was destroyed only reports errors). */
 ZRNX_API int ZRNLcreateprob(ZRNLprob *nlprob, ZRNXprob *prob);
 ZRNX_API int ZRNLdestroyprob(ZRNLprob nlprob);
 ZRNX_API int ZRNLgetlasterror(ZRNLprob nlprob, int *code, char *text,
@@ -133,6 +150,14 @@ ZRNX_API int ZRNXgetstrcontrol(ZRNXprob prob, int id, char *value);
 ZRNX_API int ZRNXsetstrcontrol(ZRNXprob prob, int id, const char *value);
 ZRNX_API int ZRNXsetdefaultcontrol(ZRNXprob prob, int id);
 ZRNX_API int ZRNXsetdefaults(ZRNXprob prob);
+/* All solver controls of src into dest. */
+ZRNX_API int ZRNXcopycontrols(ZRNXprob dest, ZRNXprob src);
+/* Writes the controls that differ from their defaults to the problem's log. */
+ZRNX_API int ZRNXdumpcontrols(ZRNXprob prob);
+/* Id and type (1 int, 2 int64, 3 double, 4 string) of a control or
+   attribute by name in any case; id 0 and type 0 when there is none. */
+ZRNX_API int ZRNXgetcontrolinfo(ZRNXprob prob, const char *name, int *id, int *type);
+ZRNX_API int ZRNXgetattribinfo(ZRNXprob prob, const char *name, int *id, int *type);
 
 ZRNX_API int ZRNXgetintattrib(ZRNXprob prob, int id, int *value);
 ZRNX_API int ZRNXgetintattrib64(ZRNXprob prob, int id, int64_t *value);
@@ -141,7 +166,10 @@ ZRNX_API int ZRNXgetstringattrib(ZRNXprob prob, int id, char *value,
                                  int maxbytes, int *textbytes);
 ZRNX_API int ZRNXgetstrattrib(ZRNXprob prob, int id, char *value);
 
-/* Controls and attributes of one objective (multi-objective problems). */
+/* Controls and attributes of one objective (multi-objective problems).
+   Controls: 20001 priority (int; larger first), 20002 weight, 20003 absolute
+   and 20004 relative tolerance, 20005 constant term (doubles).  Attributes
+   of one objective's solve: solveidx below attribute 1399. */
 ZRNX_API int ZRNXgetobjintcontrol(ZRNXprob prob, int objidx, int id, int *value);
 ZRNX_API int ZRNXsetobjintcontrol(ZRNXprob prob, int objidx, int id, int value);
 ZRNX_API int ZRNXgetobjdblcontrol(ZRNXprob prob, int objidx, int id, double *value);
@@ -159,6 +187,7 @@ ZRNX_API int ZRNLgetintattrib(ZRNLprob nlprob, int id, int *value);
 ZRNX_API int ZRNLgetdblattrib(ZRNLprob nlprob, int id, double *value);
 ZRNX_API int ZRNLgetstrattrib(ZRNLprob nlprob, int id, char *value);
 ZRNX_API int ZRNLgetptrattrib(ZRNLprob nlprob, int id, void **value);
+ZRNX_API int ZRNLcopycontrols(ZRNLprob dest, ZRNLprob src);
 
 /* ---- per-problem messages ------------------------------------------------ */
 
@@ -172,6 +201,10 @@ ZRNX_API int ZRNXremovecbmessage(ZRNXprob prob, ZRNXmessagecb cb, void *data);
 typedef void (*ZRNLmessagecb)(ZRNLprob nlprob, void *data, const char *msg,
                               int len, int msgtype);
 ZRNX_API int ZRNLsetcbmessage(ZRNLprob nlprob, ZRNLmessagecb cb, void *data);
+/* Message codes: status 0 suppresses the lines with that code, 1 shows them
+   (the default). */
+ZRNX_API int ZRNXgetmessagestatus(ZRNXprob prob, int msgcode, int *status);
+ZRNX_API int ZRNXsetmessagestatus(ZRNXprob prob, int msgcode, int status);
 
 #ifdef __cplusplus
 }

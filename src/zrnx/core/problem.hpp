@@ -1,0 +1,137 @@
+// The objects behind ZRNXprob and ZRNLprob.
+//
+// A problem owns its store (core/store.hpp), one value slot per control and
+// attribute of the table (core/catable.hpp), the snapshots of attributes per
+// solved objective, its message callbacks and its last error.  An engine
+// adapter reads `store` and the controls, and writes results back through
+// setAttrib*/the result members.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/catable.hpp"
+#include "core/store.hpp"
+#include "zrnx.h"
+
+namespace zrnx {
+
+// The value of one control or attribute.
+struct CaValue {
+  int64_t i = 0;
+  double d = 0.0;
+  std::string s;
+  void *p = nullptr;
+};
+
+// Fills a slot vector with the defaults of the table.
+std::vector<CaValue> caDefaults();
+
+// The message type of a log line (msgtype of the callbacks).
+enum MsgType : int { kMsgInfo = 1, kMsgWarning = 3, kMsgError = 4 };
+
+struct MessageCb {
+  ZRNXmessagecb fn;
+  void *data;
+  int priority;
+};
+
+}  // namespace zrnx
+
+struct zrnl_problem;
+
+struct zrnx_problem {
+  static constexpr uint64_t kMagic = 0x5a524e5850524f42ull;  // "ZRNXPROB"
+  uint64_t magic = kMagic;
+
+  zrnx::ProblemStore store;
+  std::vector<zrnx::CaValue> values;  // one slot per table entry (controls and attributes)
+  // Attribute slots of each solved objective (index = solve index).
+  std::vector<std::vector<zrnx::CaValue>> objSolveValues;
+
+  zrnl_problem *nl = nullptr;  // the nonlinear problem on top of this one, if any
+
+  // Asked from another thread (ZRNXinterrupt); read by the engine.
+  std::atomic<int> interruptReason{0};
+
+  zrnx_problem();
+  zrnx_problem(const zrnx_problem &) = delete;
+  zrnx_problem &operator=(const zrnx_problem &) = delete;
+  ~zrnx_problem();
+
+  // ---- controls and attributes ---------------------------------------------
+  int64_t intControl(int id) const;
+  double dblControl(int id) const;
+  const std::string &strControl(int id) const;
+  // Values for the engine to set after a run (id of a solver attribute).
+  void setIntAttrib(int id, int64_t v);
+  void setDblAttrib(int id, double v);
+  // Reads an attribute the way ZRNXget*attrib does: computed from the store,
+  // or the stored slot (from `snapshot` when given, else `values`).
+  zrnx::CaValue attrib(const zrnx::CaDef &def,
+                       const std::vector<zrnx::CaValue> *snapshot = nullptr) const;
+  // Resets all results (statuses, objective values, counts of a run).
+  void resetResults();
+
+  // ---- messages --------------------------------------------------------------
+  void addMessageCb(ZRNXmessagecb fn, void *data, int priority);
+  void removeMessageCb(ZRNXmessagecb fn, void *data);
+  // One line to the problem's callbacks and to the global handlers.
+  void log(int msgtype, const std::string &text, int msgcode = 0);
+  // End of output: callbacks and handlers flush their buffers.
+  void flushLog();
+  // Per message code: 0 suppresses, nonzero shows (default shows).
+  std::unordered_map<int, int> messageStatus;
+
+  // ---- last error --------------------------------------------------------------
+  void setError(int code, const std::string &text);
+  std::string lastError() const;
+  int lastErrorCode() const;
+  void clearError();
+
+ private:
+  mutable std::mutex mutex_;  // guards the message callbacks and the last error
+  std::vector<zrnx::MessageCb> cbs_;
+  int errCode_ = 0;
+  std::string errText_;
+};
+
+struct zrnl_problem {
+  static constexpr uint64_t kMagic = 0x5a524e4c50524f42ull;  // "ZRNLPROB"
+  uint64_t magic = kMagic;
+
+  zrnx_problem *prob = nullptr;  // the underlying problem (null once it is destroyed)
+  std::vector<zrnx::CaValue> values;
+
+  ZRNLmessagecb cb = nullptr;
+  void *cbData = nullptr;
+
+  zrnl_problem();
+  zrnl_problem(const zrnl_problem &) = delete;
+  zrnl_problem &operator=(const zrnl_problem &) = delete;
+
+  zrnx::CaValue attrib(const zrnx::CaDef &def) const;
+  void log(int msgtype, const std::string &text);
+
+  void setError(int code, const std::string &text);
+  void getError(int &code, std::string &text) const;
+  void clearError();
+
+ private:
+  mutable std::mutex mutex_;
+  int errCode_ = 0;
+  std::string errText_;
+};
+
+namespace zrnx {
+using Problem = ::zrnx_problem;
+using NlProblem = ::zrnl_problem;
+
+// Handle checks: throw Error for a null, unknown or destroyed handle.
+Problem &checkProb(ZRNXprob p);
+NlProblem &checkNlProb(ZRNLprob p);
+}  // namespace zrnx

@@ -1,0 +1,912 @@
+#include "core/store.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/error.hpp"
+#include "zrnx.h"
+
+namespace zrnx {
+
+namespace {
+
+bool isColType(char c) { return c && std::strchr("CIBSRP", c); }
+bool isRowType(char c) { return c && std::strchr("LGERN", c); }
+
+void checkValue(double v, const char *what, int64_t k) {
+  if (std::isnan(v)) fail(kErrArgument, "%s %lld is not a number", what, static_cast<long long>(k));
+}
+
+void checkCount(int64_t n, const char *what) {
+  if (n < 0) fail(kErrArgument, "The number of %s must not be negative (got %lld)", what,
+                  static_cast<long long>(n));
+}
+
+// Checks the start offsets of n groups over nz entries: group k runs from
+// start[k] to start[k+1] (or nz for the last).
+void checkStarts(int n, int64_t nz, const int64_t *start, const char *what) {
+  if (n > 0 && nz > 0 && !start) fail(kErrArgument, "The start offsets of the %s are missing", what);
+  if (!start) return;
+  for (int k = 0; k < n; ++k) {
+    int64_t b = start[k], e = k + 1 < n ? start[k + 1] : nz;
+    if (b < 0 || b > e || e > nz)
+      fail(kErrArgument,
+           "Start offset %lld of %s %d is out of order or outside 0..%lld",
+           static_cast<long long>(b), what, k, static_cast<long long>(nz));
+  }
+}
+
+inline int64_t groupBegin(const int64_t *start, int k) { return start ? start[k] : 0; }
+inline int64_t groupEnd(const int64_t *start, int k, int n, int64_t nz) {
+  return !start ? 0 : (k + 1 < n ? start[k + 1] : nz);
+}
+
+// Sorts entries by column and merges duplicates; drops zeros.
+void normaliseRow(std::vector<MatEntry> &r) {
+  std::sort(r.begin(), r.end(), [](const MatEntry &a, const MatEntry &b) { return a.col < b.col; });
+  size_t out = 0;
+  for (size_t k = 0; k < r.size(); ++k) {
+    if (out > 0 && r[out - 1].col == r[k].col)
+      r[out - 1].val += r[k].val;
+    else
+      r[out++] = r[k];
+  }
+  r.resize(out);
+  std::erase_if(r, [](const MatEntry &e) { return e.val == 0.0; });
+}
+
+std::pair<int, int> ordered(int i, int j) { return i <= j ? std::pair{i, j} : std::pair{j, i}; }
+
+void setQ(QMatrix &q, int i, int j, double v) {
+  auto key = ordered(i, j);
+  if (v == 0.0)
+    q.erase(key);
+  else
+    q[key] = v;
+}
+
+// Renumbers a symmetric matrix's columns, dropping entries on deleted ones.
+void remapQ(QMatrix &q, const std::vector<int> &map) {
+  QMatrix out;
+  for (const auto &[key, v] : q) {
+    int a = map[static_cast<size_t>(key.first)], b = map[static_cast<size_t>(key.second)];
+    if (a >= 0 && b >= 0) out.emplace(ordered(a, b), v);
+  }
+  q.swap(out);
+}
+
+template <class T>
+void compactVec(std::vector<T> &v, const std::vector<int> &map) {
+  size_t out = 0;
+  for (size_t k = 0; k < v.size(); ++k)
+    if (map[k] >= 0) {
+      if (out != k) v[out] = std::move(v[k]);
+      ++out;
+    }
+  v.resize(out);
+}
+
+std::vector<char> keepMask(const std::vector<int> &map) {
+  std::vector<char> keep(map.size());
+  for (size_t k = 0; k < map.size(); ++k) keep[k] = map[k] >= 0;
+  return keep;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// NameTable
+
+std::string NameTable::get(int i) const {
+  const std::string &s = names_[static_cast<size_t>(i)];
+  if (!s.empty()) return s;
+  return std::string(prefix_) + std::to_string(i);
+}
+
+int NameTable::find(std::string_view name) const {
+  auto [b, e] = index_.equal_range(std::string(name));
+  int best = -1;
+  for (auto it = b; it != e; ++it)
+    if (best < 0 || it->second < best) best = it->second;
+  return best;
+}
+
+int NameTable::clash(std::string_view name, int self) const {
+  auto [b, e] = index_.equal_range(std::string(name));
+  for (auto it = b; it != e; ++it)
+    if (it->second != self) return it->second;
+  return -1;
+}
+
+void NameTable::append(size_t n) { names_.resize(names_.size() + n); }
+
+void NameTable::set(int i, std::string name) {
+  std::string &slot = names_[static_cast<size_t>(i)];
+  if (!slot.empty()) {
+    auto [b, e] = index_.equal_range(slot);
+    for (auto it = b; it != e; ++it)
+      if (it->second == i) {
+        index_.erase(it);
+        break;
+      }
+  }
+  slot = std::move(name);
+  if (!slot.empty()) {
+    index_.emplace(slot, i);
+    maxLen_ = std::max(maxLen_, slot.size());
+  }
+}
+
+void NameTable::compact(const std::vector<char> &keep) {
+  size_t out = 0;
+  for (size_t k = 0; k < names_.size(); ++k)
+    if (keep[k]) {
+      if (out != k) names_[out] = std::move(names_[k]);
+      ++out;
+    }
+  names_.resize(out);
+  reindex();
+}
+
+void NameTable::clear() {
+  names_.clear();
+  index_.clear();
+  maxLen_ = 0;
+}
+
+void NameTable::reindex() {
+  index_.clear();
+  for (size_t k = 0; k < names_.size(); ++k)
+    if (!names_[k].empty()) index_.emplace(names_[k], static_cast<int>(k));
+}
+
+size_t NameTable::maxLength() const {
+  size_t def = names_.empty() ? 0 : std::strlen(prefix_) + std::to_string(names_.size() - 1).size();
+  return std::max(maxLen_, def);
+}
+
+// ---------------------------------------------------------------------------
+// ProblemStore
+
+ProblemStore::ProblemStore() {
+  objectives.resize(1);
+  names_[kNamesRow - 1].setPrefix("R");
+  names_[kNamesCol - 1].setPrefix("C");
+  names_[kNamesSet - 1].setPrefix("S");
+  names_[kNamesPwl - 1].setPrefix("PWL");
+  names_[kNamesGen - 1].setPrefix("GC");
+  names_[kNamesObj - 1].setPrefix("OBJ");
+  names_[kNamesObj - 1].append(1);
+}
+
+int64_t ProblemStore::nelems() const {
+  int64_t n = 0;
+  for (const auto &r : rows) n += static_cast<int64_t>(r.size());
+  return n;
+}
+
+int ProblemStore::nentities() const {
+  int n = 0;
+  for (char c : coltype) n += c != 'C';
+  return n;
+}
+
+int ProblemStore::nindicators() const {
+  int n = 0;
+  for (const Indicator &ind : indicators) n += ind.complement != 0;
+  return n;
+}
+
+int64_t ProblemStore::nsetmembers() const {
+  int64_t n = 0;
+  for (const SosSet &s : sets) n += static_cast<int64_t>(s.cols.size());
+  return n;
+}
+
+int64_t ProblemStore::nqrowelems() const {
+  int64_t n = 0;
+  for (const auto &[r, q] : qrows) n += static_cast<int64_t>(q.size());
+  return n;
+}
+
+NameTable &ProblemStore::names(int kind) {
+  if (kind < kNamesRow || kind > kNamesObj)
+    fail(kErrArgument, "Name type %d is not valid: use 1 (rows), 2 (columns), 3 (sets), "
+                       "4 (piecewise-linear constraints), 5 (general constraints) or 6 (objectives)",
+         kind);
+  return names_[kind - 1];
+}
+
+const NameTable &ProblemStore::names(int kind) const {
+  return const_cast<ProblemStore *>(this)->names(kind);
+}
+
+int ProblemStore::count(int kind) const {
+  switch (kind) {
+    case kNamesRow: return nrows();
+    case kNamesCol: return ncols();
+    case kNamesSet: return nsets();
+    case kNamesPwl: return static_cast<int>(pwls.size());
+    case kNamesGen: return static_cast<int>(gencons.size());
+    case kNamesObj: return static_cast<int>(objectives.size());
+    default: names(kind); return 0;  // throws
+  }
+}
+
+void ProblemStore::checkCol(int j, const char *what) const {
+  if (j < 0 || j >= ncols())
+    fail(kErrArgument, "The %s index %d is out of range: the problem has %d columns", what, j, ncols());
+}
+
+void ProblemStore::checkRow(int i, const char *what) const {
+  if (i < 0 || i >= nrows())
+    fail(kErrArgument, "The %s index %d is out of range: the problem has %d rows", what, i, nrows());
+}
+
+void ProblemStore::checkRange(int first, int last, int count, const char *what) const {
+  if (first < 0 || last >= count || first > last)
+    fail(kErrArgument, "The range %d..%d of %s is empty or outside 0..%d", first, last, what, count - 1);
+}
+
+void ProblemStore::checkColRange(int first, int last) const { checkRange(first, last, ncols(), "columns"); }
+void ProblemStore::checkRowRange(int first, int last) const { checkRange(first, last, nrows(), "rows"); }
+
+void ProblemStore::clear() {
+  probname = "noname";
+  sense = 1;
+  lb.clear(); ub.clear(); threshold.clear(); coltype.clear();
+  rowtype.clear(); rhs.clear(); range.clear(); rows.clear(); indicators.clear();
+  objectives.assign(1, Objective{});
+  qobj.clear(); qrows.clear(); sets.clear(); gencons.clear(); pwls.clear();
+  for (NameTable &t : names_) t.clear();
+  names_[kNamesObj - 1].append(1);
+  touch();
+}
+
+void ProblemStore::load(const char *name, int ncols_, int nrows_, const char *rtype,
+                        const double *rhs_, const double *range_, const double *obj,
+                        const int64_t *start, const int *collen, const int *rowind,
+                        const double *rowcoef, const double *lb_, const double *ub_) {
+  checkCount(ncols_, "columns");
+  checkCount(nrows_, "rows");
+  // Build the new problem aside, so a failure leaves the old one untouched.
+  ProblemStore fresh;
+  fresh.uniqueNames = uniqueNames;
+  fresh.addRows(nrows_, 0, rtype, rhs_, range_, nullptr, nullptr, nullptr);
+  if (!collen) {
+    int64_t nz = ncols_ > 0 && start ? start[ncols_] : 0;
+    if (ncols_ > 0 && start && start[0] != 0)
+      fail(kErrArgument, "The first column start offset must be 0 (got %lld)", static_cast<long long>(start[0]));
+    fresh.addCols(ncols_, nz, obj, start, rowind, rowcoef, lb_, ub_);
+  } else {
+    // Columns given by start and length may leave gaps: gather them.
+    std::vector<int64_t> st(static_cast<size_t>(ncols_) + 1, 0);
+    std::vector<int> ri;
+    std::vector<double> rv;
+    for (int j = 0; j < ncols_; ++j) {
+      if (collen[j] < 0) fail(kErrArgument, "The length of column %d is negative", j);
+      if (!start) fail(kErrArgument, "The column start offsets are missing");
+      if (start[j] < 0) fail(kErrArgument, "The start offset of column %d is negative", j);
+      if (collen[j] > 0 && (!rowind || !rowcoef)) fail(kErrArgument, "The matrix entries are missing");
+      for (int64_t k = start[j]; k < start[j] + collen[j]; ++k) {
+        ri.push_back(rowind[k]);
+        rv.push_back(rowcoef[k]);
+      }
+      st[static_cast<size_t>(j) + 1] = static_cast<int64_t>(ri.size());
+    }
+    fresh.addCols(ncols_, static_cast<int64_t>(ri.size()), obj, st.data(), ri.data(), rv.data(), lb_, ub_);
+  }
+  fresh.setProbName(name ? name : "");
+  fresh.version = version + 1;
+  *this = std::move(fresh);
+}
+
+void ProblemStore::addCols(int n, int64_t nz, const double *obj, const int64_t *start,
+                           const int *rowind, const double *val, const double *lb_,
+                           const double *ub_) {
+  checkCount(n, "columns");
+  checkCount(nz, "matrix entries");
+  if (n == 0 && nz > 0) fail(kErrArgument, "Matrix entries were given for zero columns");
+  checkStarts(n, nz, start, "column");
+  if (nz > 0 && (!rowind || !val)) fail(kErrArgument, "The row indices or coefficients of the new columns are missing");
+  for (int64_t k = 0; k < nz; ++k) {
+    if (rowind[k] < 0 || rowind[k] >= nrows())
+      fail(kErrArgument, "Row index %d of matrix entry %lld is out of range: the problem has %d rows",
+           rowind[k], static_cast<long long>(k), nrows());
+    checkValue(val[k], "Coefficient of matrix entry", k);
+  }
+  for (int j = 0; j < n; ++j) {
+    if (obj) checkValue(obj[j], "Objective coefficient of new column", j);
+    if (lb_) checkValue(lb_[j], "Lower bound of new column", j);
+    if (ub_) checkValue(ub_[j], "Upper bound of new column", j);
+  }
+  int c0 = ncols();
+  if (static_cast<int64_t>(c0) + n > INT32_MAX) fail(kErrArgument, "Too many columns");
+  for (int j = 0; j < n; ++j) {
+    lb.push_back(lb_ ? lb_[j] : 0.0);
+    ub.push_back(ub_ ? ub_[j] : ZRNX_INFINITY);
+    threshold.push_back(0.0);
+    coltype.push_back('C');
+    for (size_t o = 0; o < objectives.size(); ++o)
+      objectives[o].coef.push_back(o == 0 && obj ? obj[j] : 0.0);
+    // New columns have the largest indices, so appending keeps rows sorted;
+    // a row index repeated within one column is summed.
+    for (int64_t k = groupBegin(start, j); k < groupEnd(start, j, n, nz); ++k) {
+      auto &r = rows[static_cast<size_t>(rowind[k])];
+      if (!r.empty() && r.back().col == c0 + j)
+        r.back().val += val[k];
+      else
+        r.push_back({c0 + j, val[k]});
+    }
+    for (int64_t k = groupBegin(start, j); k < groupEnd(start, j, n, nz); ++k) {
+      auto &r = rows[static_cast<size_t>(rowind[k])];
+      if (!r.empty() && r.back().col == c0 + j && r.back().val == 0.0) r.pop_back();
+    }
+  }
+  names_[kNamesCol - 1].append(static_cast<size_t>(n));
+  touch();
+}
+
+void ProblemStore::addRows(int m, int64_t nz, const char *type, const double *rhs_,
+                           const double *range_, const int64_t *start, const int *colind,
+                           const double *val) {
+  checkCount(m, "rows");
+  checkCount(nz, "matrix entries");
+  if (m == 0 && nz > 0) fail(kErrArgument, "Matrix entries were given for zero rows");
+  if (m > 0 && !type) fail(kErrArgument, "The row types are missing");
+  checkStarts(m, nz, start, "row");
+  if (nz > 0 && (!colind || !val)) fail(kErrArgument, "The column indices or coefficients of the new rows are missing");
+  for (int i = 0; i < m; ++i) {
+    if (!isRowType(type[i]))
+      fail(kErrArgument, "Row type '%c' of new row %d is not one of L, G, E, R, N", type[i] ? type[i] : '?', i);
+    if (rhs_) checkValue(rhs_[i], "Right-hand side of new row", i);
+    if (type[i] == 'R') {
+      double r = range_ ? range_[i] : 0.0;
+      checkValue(r, "Range of new row", i);
+      if (r < 0) fail(kErrArgument, "Range %g of new row %d is negative", r, i);
+    }
+  }
+  for (int64_t k = 0; k < nz; ++k) {
+    if (colind[k] < 0 || colind[k] >= ncols())
+      fail(kErrArgument, "Column index %d of matrix entry %lld is out of range: the problem has %d columns",
+           colind[k], static_cast<long long>(k), ncols());
+    checkValue(val[k], "Coefficient of matrix entry", k);
+  }
+  if (static_cast<int64_t>(nrows()) + m > INT32_MAX) fail(kErrArgument, "Too many rows");
+  for (int i = 0; i < m; ++i) {
+    rowtype.push_back(type[i]);
+    rhs.push_back(type[i] == 'N' || !rhs_ ? 0.0 : rhs_[i]);
+    range.push_back(type[i] == 'R' && range_ ? range_[i] : 0.0);
+    indicators.emplace_back();
+    std::vector<MatEntry> r;
+    for (int64_t k = groupBegin(start, i); k < groupEnd(start, i, m, nz); ++k) r.push_back({colind[k], val[k]});
+    normaliseRow(r);
+    rows.push_back(std::move(r));
+  }
+  names_[kNamesRow - 1].append(static_cast<size_t>(m));
+  touch();
+}
+
+std::vector<int> ProblemStore::deletionMap(int n, const int *idx, int count, const char *what) const {
+  checkCount(n, what);
+  if (n > 0 && !idx) fail(kErrArgument, "The indices of the %s to delete are missing", what);
+  std::vector<int> map(static_cast<size_t>(count), 0);
+  for (int k = 0; k < n; ++k) {
+    if (idx[k] < 0 || idx[k] >= count)
+      fail(kErrArgument, "Index %d of the %s to delete is out of range: there are %d", idx[k], what, count);
+    map[static_cast<size_t>(idx[k])] = -1;
+  }
+  int next = 0;
+  for (int &m : map)
+    if (m == 0) m = next++;
+  return map;
+}
+
+void ProblemStore::delRows(int n, const int *idx) {
+  std::vector<int> map = deletionMap(n, idx, nrows(), "rows");
+  compactVec(rowtype, map);
+  compactVec(rhs, map);
+  compactVec(range, map);
+  compactVec(rows, map);
+  compactVec(indicators, map);
+  std::map<int, QMatrix> q;
+  for (auto &[r, m] : qrows)
+    if (map[static_cast<size_t>(r)] >= 0) q.emplace(map[static_cast<size_t>(r)], std::move(m));
+  qrows.swap(q);
+  names_[kNamesRow - 1].compact(keepMask(map));
+  touch();
+}
+
+void ProblemStore::delCols(int n, const int *idx) {
+  std::vector<int> map = deletionMap(n, idx, ncols(), "columns");
+  auto mapped = [&](int j) { return map[static_cast<size_t>(j)]; };
+  compactVec(lb, map);
+  compactVec(ub, map);
+  compactVec(threshold, map);
+  compactVec(coltype, map);
+  for (Objective &o : objectives) compactVec(o.coef, map);
+  for (auto &r : rows) {
+    size_t out = 0;
+    for (size_t k = 0; k < r.size(); ++k)
+      if (mapped(r[k].col) >= 0) r[out++] = {mapped(r[k].col), r[k].val};
+    r.resize(out);
+  }
+  remapQ(qobj, map);
+  for (auto it = qrows.begin(); it != qrows.end();) {
+    remapQ(it->second, map);
+    it = it->second.empty() ? qrows.erase(it) : std::next(it);
+  }
+  for (SosSet &s : sets) {
+    size_t out = 0;
+    for (size_t k = 0; k < s.cols.size(); ++k)
+      if (mapped(s.cols[k]) >= 0) {
+        s.cols[out] = mapped(s.cols[k]);
+        s.weights[out++] = s.weights[k];
+      }
+    s.cols.resize(out);
+    s.weights.resize(out);
+  }
+  // A general or piecewise-linear constraint loses its meaning with its
+  // resultant (or argument, for a piecewise-linear one): it goes too.
+  std::vector<int> gmap(gencons.size());
+  int next = 0;
+  for (size_t g = 0; g < gencons.size(); ++g) {
+    GenCons &gc = gencons[g];
+    if (mapped(gc.resultant) < 0) {
+      gmap[g] = -1;
+      continue;
+    }
+    gc.resultant = mapped(gc.resultant);
+    std::erase_if(gc.cols, [&](int c) { return mapped(c) < 0; });
+    for (int &c : gc.cols) c = mapped(c);
+    gmap[g] = next++;
+  }
+  compactVec(gencons, gmap);
+  names_[kNamesGen - 1].compact(keepMask(gmap));
+  std::vector<int> pmap(pwls.size());
+  next = 0;
+  for (size_t p = 0; p < pwls.size(); ++p) {
+    PwlCons &pc = pwls[p];
+    if (mapped(pc.col) < 0 || mapped(pc.resultant) < 0) {
+      pmap[p] = -1;
+      continue;
+    }
+    pc.col = mapped(pc.col);
+    pc.resultant = mapped(pc.resultant);
+    pmap[p] = next++;
+  }
+  compactVec(pwls, pmap);
+  names_[kNamesPwl - 1].compact(keepMask(pmap));
+  for (Indicator &ind : indicators)
+    if (ind.complement != 0) {
+      if (mapped(ind.col) < 0)
+        ind = Indicator{};
+      else
+        ind.col = mapped(ind.col);
+    }
+  names_[kNamesCol - 1].compact(keepMask(map));
+  touch();
+}
+
+void ProblemStore::chgBounds(int n, const int *cols, const char *which, const double *val) {
+  checkCount(n, "bounds");
+  if (n > 0 && (!cols || !which || !val)) fail(kErrArgument, "The bound arrays are missing");
+  for (int k = 0; k < n; ++k) {
+    checkCol(cols[k]);
+    if (which[k] != 'U' && which[k] != 'L' && which[k] != 'B')
+      fail(kErrArgument, "Bound type '%c' of entry %d is not one of U, L, B", which[k] ? which[k] : '?', k);
+    checkValue(val[k], "Bound value of entry", k);
+  }
+  for (int k = 0; k < n; ++k) {
+    size_t j = static_cast<size_t>(cols[k]);
+    if (which[k] != 'U') lb[j] = val[k];
+    if (which[k] != 'L') ub[j] = val[k];
+  }
+  touch();
+}
+
+void ProblemStore::chgColType(int n, const int *cols, const char *types) {
+  checkCount(n, "columns");
+  if (n > 0 && (!cols || !types)) fail(kErrArgument, "The column indices or types are missing");
+  for (int k = 0; k < n; ++k) {
+    checkCol(cols[k]);
+    if (!isColType(types[k]))
+      fail(kErrArgument, "Column type '%c' of entry %d is not one of C, I, B, S, R, P", types[k] ? types[k] : '?', k);
+  }
+  for (int k = 0; k < n; ++k) {
+    size_t j = static_cast<size_t>(cols[k]);
+    coltype[j] = types[k];
+    if (types[k] == 'B') {
+      lb[j] = 0.0;
+      ub[j] = 1.0;
+    }
+  }
+  touch();
+}
+
+void ProblemStore::chgThreshold(int n, const int *cols, const double *limit) {
+  checkCount(n, "columns");
+  if (n > 0 && (!cols || !limit)) fail(kErrArgument, "The column indices or limits are missing");
+  for (int k = 0; k < n; ++k) {
+    checkCol(cols[k]);
+    char t = coltype[static_cast<size_t>(cols[k])];
+    if (t != 'S' && t != 'R' && t != 'P')
+      fail(kErrArgument, "Column %d has type '%c': only semi-continuous, semi-integer and partially integer columns have a limit",
+           cols[k], t);
+    checkValue(limit[k], "Limit of entry", k);
+  }
+  for (int k = 0; k < n; ++k) threshold[static_cast<size_t>(cols[k])] = limit[k];
+  touch();
+}
+
+void ProblemStore::chgCoef(int row, int col, double v) {
+  checkRow(row);
+  checkCol(col);
+  checkValue(v, "Coefficient", 0);
+  auto &r = rows[static_cast<size_t>(row)];
+  auto it = std::lower_bound(r.begin(), r.end(), col, [](const MatEntry &e, int c) { return e.col < c; });
+  bool found = it != r.end() && it->col == col;
+  if (v == 0.0) {
+    if (found) r.erase(it);
+  } else if (found) {
+    it->val = v;
+  } else {
+    r.insert(it, {col, v});
+  }
+  touch();
+}
+
+void ProblemStore::chgMCoef(int64_t n, const int *rowind, const int *colind, const double *val) {
+  checkCount(n, "coefficients");
+  if (n > 0 && (!rowind || !colind || !val)) fail(kErrArgument, "The coefficient arrays are missing");
+  for (int64_t k = 0; k < n; ++k) {
+    checkRow(rowind[k]);
+    checkCol(colind[k]);
+    checkValue(val[k], "Coefficient", k);
+  }
+  for (int64_t k = 0; k < n; ++k) chgCoef(rowind[k], colind[k], val[k]);
+}
+
+double ProblemStore::getCoef(int row, int col) const {
+  checkRow(row);
+  checkCol(col);
+  const auto &r = rows[static_cast<size_t>(row)];
+  auto it = std::lower_bound(r.begin(), r.end(), col, [](const MatEntry &e, int c) { return e.col < c; });
+  return it != r.end() && it->col == col ? it->val : 0.0;
+}
+
+void ProblemStore::chgRhs(int n, const int *rowind, const double *val) {
+  checkCount(n, "rows");
+  if (n > 0 && (!rowind || !val)) fail(kErrArgument, "The row indices or values are missing");
+  for (int k = 0; k < n; ++k) {
+    checkRow(rowind[k]);
+    checkValue(val[k], "Right-hand side of entry", k);
+  }
+  for (int k = 0; k < n; ++k) rhs[static_cast<size_t>(rowind[k])] = val[k];
+  touch();
+}
+
+void ProblemStore::chgRange(int n, const int *rowind, const double *val) {
+  checkCount(n, "rows");
+  if (n > 0 && (!rowind || !val)) fail(kErrArgument, "The row indices or values are missing");
+  for (int k = 0; k < n; ++k) {
+    checkRow(rowind[k]);
+    checkValue(val[k], "Range of entry", k);
+    if (val[k] < 0) fail(kErrArgument, "Range %g of row %d is negative", val[k], rowind[k]);
+    if (rowtype[static_cast<size_t>(rowind[k])] == 'N')
+      fail(kErrArgument, "Row %d is free (type N) and cannot take a range", rowind[k]);
+  }
+  // A range makes the row a ranged row: rhs - range <= row <= rhs.
+  for (int k = 0; k < n; ++k) {
+    size_t i = static_cast<size_t>(rowind[k]);
+    range[i] = val[k];
+    rowtype[i] = 'R';
+  }
+  touch();
+}
+
+void ProblemStore::chgRowType(int n, const int *rowind, const char *types) {
+  checkCount(n, "rows");
+  if (n > 0 && (!rowind || !types)) fail(kErrArgument, "The row indices or types are missing");
+  for (int k = 0; k < n; ++k) {
+    checkRow(rowind[k]);
+    if (!isRowType(types[k]))
+      fail(kErrArgument, "Row type '%c' of entry %d is not one of L, G, E, R, N", types[k] ? types[k] : '?', k);
+  }
+  for (int k = 0; k < n; ++k) {
+    size_t i = static_cast<size_t>(rowind[k]);
+    rowtype[i] = types[k];
+    if (types[k] != 'R') range[i] = 0.0;
+  }
+  touch();
+}
+
+void ProblemStore::chgObj(int obj, int n, const int *cols, const double *val) {
+  if (obj < 0 || obj >= static_cast<int>(objectives.size()))
+    fail(kErrArgument, "Objective index %d is out of range: the problem has %d objectives", obj,
+         static_cast<int>(objectives.size()));
+  checkCount(n, "columns");
+  if (n > 0 && (!cols || !val)) fail(kErrArgument, "The column indices or coefficients are missing");
+  for (int k = 0; k < n; ++k) {
+    if (cols[k] != -1) checkCol(cols[k]);
+    checkValue(val[k], "Objective coefficient of entry", k);
+  }
+  Objective &o = objectives[static_cast<size_t>(obj)];
+  for (int k = 0; k < n; ++k) {
+    if (cols[k] == -1)
+      o.constant = -val[k];
+    else
+      o.coef[static_cast<size_t>(cols[k])] = val[k];
+  }
+  touch();
+}
+
+int ProblemStore::addObj(int n, const int *cols, const double *val, int priority, double weight) {
+  checkCount(n, "columns");
+  if (n > 0 && (!cols || !val)) fail(kErrArgument, "The column indices or coefficients are missing");
+  checkValue(weight, "Weight of objective", static_cast<int64_t>(objectives.size()));
+  for (int k = 0; k < n; ++k) {
+    if (cols[k] != -1) checkCol(cols[k]);
+    checkValue(val[k], "Objective coefficient of entry", k);
+  }
+  Objective o;
+  o.coef.assign(static_cast<size_t>(ncols()), 0.0);
+  o.priority = priority;
+  o.weight = weight;
+  for (int k = 0; k < n; ++k) {
+    if (cols[k] == -1)
+      o.constant = -val[k];
+    else
+      o.coef[static_cast<size_t>(cols[k])] = val[k];
+  }
+  objectives.push_back(std::move(o));
+  names_[kNamesObj - 1].append(1);
+  touch();
+  return static_cast<int>(objectives.size()) - 1;
+}
+
+void ProblemStore::delObj(int obj) {
+  int n = static_cast<int>(objectives.size());
+  if (obj < 0 || obj >= n)
+    fail(kErrArgument, "Objective index %d is out of range: the problem has %d objectives", obj, n);
+  if (n == 1) fail(kErrArgument, "The only objective of a problem cannot be deleted");
+  if (obj == 0 && !qobj.empty())
+    fail(kErrArgument, "Objective 0 has quadratic terms and cannot be replaced by a linear objective");
+  objectives.erase(objectives.begin() + obj);
+  std::vector<char> keep(static_cast<size_t>(n), 1);
+  keep[static_cast<size_t>(obj)] = 0;
+  names_[kNamesObj - 1].compact(keep);
+  touch();
+}
+
+void ProblemStore::chgSense(int s) {
+  if (s != 1 && s != -1) fail(kErrArgument, "Objective sense %d is not valid: use 1 (minimise) or -1 (maximise)", s);
+  sense = s;
+  touch();
+}
+
+void ProblemStore::chgQObj(int64_t n, const int *c1, const int *c2, const double *val) {
+  checkCount(n, "quadratic coefficients");
+  if (n > 0 && (!c1 || !c2 || !val)) fail(kErrArgument, "The quadratic coefficient arrays are missing");
+  for (int64_t k = 0; k < n; ++k) {
+    checkCol(c1[k]);
+    checkCol(c2[k]);
+    checkValue(val[k], "Quadratic coefficient", k);
+  }
+  for (int64_t k = 0; k < n; ++k) setQ(qobj, c1[k], c2[k], val[k]);
+  touch();
+}
+
+void ProblemStore::addQRow(int row, int64_t n, const int *c1, const int *c2, const double *val) {
+  checkRow(row);
+  checkCount(n, "quadratic coefficients");
+  if (n > 0 && (!c1 || !c2 || !val)) fail(kErrArgument, "The quadratic coefficient arrays are missing");
+  for (int64_t k = 0; k < n; ++k) {
+    checkCol(c1[k]);
+    checkCol(c2[k]);
+    checkValue(val[k], "Quadratic coefficient", k);
+  }
+  if (n == 0) return;
+  QMatrix &q = qrows[row];
+  for (int64_t k = 0; k < n; ++k) {
+    auto key = ordered(c1[k], c2[k]);
+    double v = (q.count(key) ? q[key] : 0.0) + val[k];
+    setQ(q, key.first, key.second, v);
+  }
+  if (q.empty()) qrows.erase(row);
+  touch();
+}
+
+void ProblemStore::chgQRowCoef(int row, int i, int j, double v) {
+  checkRow(row);
+  checkCol(i);
+  checkCol(j);
+  checkValue(v, "Quadratic coefficient", 0);
+  QMatrix &q = qrows[row];
+  setQ(q, i, j, v);
+  if (q.empty()) qrows.erase(row);
+  touch();
+}
+
+void ProblemStore::delQRow(int row) {
+  checkRow(row);
+  qrows.erase(row);
+  touch();
+}
+
+void ProblemStore::addSets(int n, int64_t nz, const char *types, const int64_t *start,
+                           const int *cols, const double *weights) {
+  checkCount(n, "sets");
+  checkCount(nz, "set members");
+  if (n == 0 && nz > 0) fail(kErrArgument, "Set members were given for zero sets");
+  if (n > 0 && !types) fail(kErrArgument, "The set types are missing");
+  checkStarts(n, nz, start, "set");
+  if (nz > 0 && !cols) fail(kErrArgument, "The columns of the sets are missing");
+  for (int s = 0; s < n; ++s)
+    if (types[s] != '1' && types[s] != '2')
+      fail(kErrArgument, "Set type '%c' of new set %d is not 1 or 2", types[s] ? types[s] : '?', s);
+  for (int64_t k = 0; k < nz; ++k) {
+    checkCol(cols[k], "set member column");
+    if (weights) checkValue(weights[k], "Weight of set member", k);
+  }
+  for (int s = 0; s < n; ++s) {
+    SosSet set{types[s], {}, {}};
+    int64_t b = groupBegin(start, s), e = groupEnd(start, s, n, nz);
+    for (int64_t k = b; k < e; ++k) {
+      set.cols.push_back(cols[k]);
+      set.weights.push_back(weights ? weights[k] : static_cast<double>(k - b + 1));
+    }
+    sets.push_back(std::move(set));
+  }
+  names_[kNamesSet - 1].append(static_cast<size_t>(n));
+  touch();
+}
+
+void ProblemStore::delSets(int n, const int *idx) {
+  std::vector<int> map = deletionMap(n, idx, nsets(), "sets");
+  compactVec(sets, map);
+  names_[kNamesSet - 1].compact(keepMask(map));
+  touch();
+}
+
+void ProblemStore::setIndicators(int n, const int *rowind, const int *cols, const int *comps) {
+  checkCount(n, "rows");
+  if (n > 0 && (!rowind || !comps)) fail(kErrArgument, "The row indices or complement flags are missing");
+  for (int k = 0; k < n; ++k) {
+    checkRow(rowind[k]);
+    if (comps[k] < -1 || comps[k] > 1)
+      fail(kErrArgument, "Complement flag %d of entry %d is not -1, 0 or 1", comps[k], k);
+    if (comps[k] != 0) {
+      if (!cols) fail(kErrArgument, "The indicator columns are missing");
+      checkCol(cols[k], "indicator column");
+    }
+  }
+  for (int k = 0; k < n; ++k)
+    indicators[static_cast<size_t>(rowind[k])] = comps[k] ? Indicator{cols[k], comps[k]} : Indicator{};
+  touch();
+}
+
+void ProblemStore::delIndicators(int first, int last) {
+  checkRowRange(first, last);
+  for (int i = first; i <= last; ++i) indicators[static_cast<size_t>(i)] = Indicator{};
+  touch();
+}
+
+void ProblemStore::addGenCons(int n, int64_t ncols_, int64_t nvals, const int *types,
+                              const int *resultant, const int64_t *colstart, const int *cols,
+                              const int64_t *valstart, const double *vals) {
+  checkCount(n, "general constraints");
+  checkCount(ncols_, "general constraint columns");
+  checkCount(nvals, "general constraint values");
+  if (n > 0 && (!types || !resultant)) fail(kErrArgument, "The general constraint types or resultants are missing");
+  checkStarts(n, ncols_, colstart, "general constraint");
+  checkStarts(n, nvals, valstart, "general constraint");
+  if (ncols_ > 0 && !cols) fail(kErrArgument, "The general constraint columns are missing");
+  if (nvals > 0 && !vals) fail(kErrArgument, "The general constraint values are missing");
+  for (int64_t k = 0; k < ncols_; ++k) checkCol(cols[k], "general constraint column");
+  for (int64_t k = 0; k < nvals; ++k) checkValue(vals[k], "General constraint value", k);
+  for (int g = 0; g < n; ++g) {
+    if (types[g] < kGenMax || types[g] > kGenAbs)
+      fail(kErrArgument, "General constraint type %d of entry %d is not one of 0 (max), 1 (min), 2 (and), 3 (or), 4 (abs)",
+           types[g], g);
+    checkCol(resultant[g], "resultant column");
+    int64_t nc = groupEnd(colstart, g, n, ncols_) - groupBegin(colstart, g);
+    int64_t nv = groupEnd(valstart, g, n, nvals) - groupBegin(valstart, g);
+    if (types[g] == kGenAbs && (nc != 1 || nv != 0))
+      fail(kErrArgument, "General constraint %d (abs) needs exactly one column and no values", g);
+    if ((types[g] == kGenAnd || types[g] == kGenOr) && nv != 0)
+      fail(kErrArgument, "General constraint %d (and/or) takes columns only, no values", g);
+    if (nc + nv == 0) fail(kErrArgument, "General constraint %d has no arguments", g);
+  }
+  for (int g = 0; g < n; ++g) {
+    GenCons gc{types[g], resultant[g], {}, {}};
+    for (int64_t k = groupBegin(colstart, g); k < groupEnd(colstart, g, n, ncols_); ++k) gc.cols.push_back(cols[k]);
+    for (int64_t k = groupBegin(valstart, g); k < groupEnd(valstart, g, n, nvals); ++k) gc.vals.push_back(vals[k]);
+    gencons.push_back(std::move(gc));
+  }
+  names_[kNamesGen - 1].append(static_cast<size_t>(n));
+  touch();
+}
+
+void ProblemStore::delGenCons(int n, const int *idx) {
+  std::vector<int> map = deletionMap(n, idx, static_cast<int>(gencons.size()), "general constraints");
+  compactVec(gencons, map);
+  names_[kNamesGen - 1].compact(keepMask(map));
+  touch();
+}
+
+void ProblemStore::addPwlCons(int n, int64_t npoints, const int *col, const int *resultant,
+                              const int64_t *start, const double *x, const double *y) {
+  checkCount(n, "piecewise-linear constraints");
+  checkCount(npoints, "breakpoints");
+  if (n > 0 && (!col || !resultant)) fail(kErrArgument, "The piecewise-linear argument or resultant columns are missing");
+  checkStarts(n, npoints, start, "piecewise-linear constraint");
+  if (npoints > 0 && (!x || !y)) fail(kErrArgument, "The breakpoints are missing");
+  for (int p = 0; p < n; ++p) {
+    checkCol(col[p], "argument column");
+    checkCol(resultant[p], "resultant column");
+    int64_t b = groupBegin(start, p), e = groupEnd(start, p, n, npoints);
+    if (e - b < 1) fail(kErrArgument, "Piecewise-linear constraint %d has no breakpoints", p);
+    for (int64_t k = b; k < e; ++k) {
+      checkValue(x[k], "Breakpoint x value", k);
+      checkValue(y[k], "Breakpoint y value", k);
+      if (k > b && x[k] < x[k - 1])
+        fail(kErrArgument, "The breakpoints of piecewise-linear constraint %d are not in increasing order of x", p);
+    }
+  }
+  for (int p = 0; p < n; ++p) {
+    PwlCons pc{col[p], resultant[p], {}, {}};
+    for (int64_t k = groupBegin(start, p); k < groupEnd(start, p, n, npoints); ++k) {
+      pc.x.push_back(x[k]);
+      pc.y.push_back(y[k]);
+    }
+    pwls.push_back(std::move(pc));
+  }
+  names_[kNamesPwl - 1].append(static_cast<size_t>(n));
+  touch();
+}
+
+void ProblemStore::delPwlCons(int n, const int *idx) {
+  std::vector<int> map = deletionMap(n, idx, static_cast<int>(pwls.size()), "piecewise-linear constraints");
+  compactVec(pwls, map);
+  names_[kNamesPwl - 1].compact(keepMask(map));
+  touch();
+}
+
+void ProblemStore::addNames(int kind, const char *buf, int first, int last) {
+  NameTable &t = names(kind);
+  int cnt = count(kind);
+  if (first < 0 || last < first || last >= cnt)
+    fail(kErrArgument, "The name range %d..%d is empty or outside 0..%d", first, last, cnt - 1);
+  if (!buf) fail(kErrArgument, "The name buffer is null");
+  std::vector<std::string> given;
+  const char *p = buf;
+  for (int i = first; i <= last; ++i) {
+    given.emplace_back(p);
+    p += given.back().size() + 1;
+  }
+  if (uniqueNames) {
+    // Names must differ from every other object's and from each other.
+    std::unordered_map<std::string_view, int> batch;
+    for (int i = first; i <= last; ++i) {
+      const std::string &nm = given[static_cast<size_t>(i - first)];
+      if (nm.empty()) continue;
+      auto [it, fresh] = batch.emplace(nm, i);
+      if (!fresh) fail(kErrArgument, "Duplicate name '%s' given to both %d and %d", nm.c_str(), it->second, i);
+      int other = t.clash(nm, i);
+      if (other >= 0 && (other < first || other > last))
+        fail(kErrArgument, "Name '%s' of %d is already used by %d", nm.c_str(), i, other);
+    }
+  }
+  for (int i = first; i <= last; ++i) t.set(i, std::move(given[static_cast<size_t>(i - first)]));
+  touch();
+}
+
+void ProblemStore::setProbName(const char *name) {
+  if (!name) fail(kErrArgument, "The problem name is null");
+  probname = name;
+  touch();
+}
+
+}  // namespace zrnx
