@@ -101,11 +101,7 @@ CaValue zrnx_problem::attrib(const CaDef &def, const std::vector<CaValue> *snaps
     case ca::kOriginalMipEntities: return intValue(s.nentities());
     case ca::kGenCons: return intValue(static_cast<int64_t>(s.gencons.size()));
     case ca::kPwlCons: return intValue(static_cast<int64_t>(s.pwls.size()));
-    case ca::kNameLength: {
-      size_t m = 1;
-      for (int k = kNamesRow; k <= kNamesObj; ++k) m = std::max(m, s.names(k).maxLength());
-      return intValue(static_cast<int64_t>((m + 7) / 8));
-    }
+    case ca::kNameLength: return intValue(s.nameUnits());
     case ca::kObjQElems: return intValue(static_cast<int64_t>(s.qobj.size()));
     case ca::kProbNameBytes: return intValue(static_cast<int64_t>(s.probname.size()) + 1);
     case ca::kObjectives: return intValue(static_cast<int64_t>(s.objectives.size()));

@@ -234,6 +234,12 @@ int ProblemStore::count(int kind) const {
   }
 }
 
+int ProblemStore::nameUnits() const {
+  size_t m = 1;
+  for (const NameTable &t : names_) m = std::max(m, t.maxLength());
+  return static_cast<int>((m + 7) / 8);
+}
+
 void ProblemStore::checkCol(int j, const char *what) const {
   if (j < 0 || j >= ncols())
     fail(kErrArgument, "The %s index %d is out of range: the problem has %d columns", what, j, ncols());

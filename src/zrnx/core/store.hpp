@@ -221,6 +221,8 @@ class ProblemStore {
   // Names first..last from a buffer of consecutive zero-terminated strings.
   void addNames(int kind, const char *buf, int first, int last);
   int count(int kind) const;  // number of objects of a name kind
+  // Longest name of any kind (stored or default), in units of 8 bytes, >= 1.
+  int nameUnits() const;
   void setProbName(const char *name);
 
   // ---- checks used by the C API --------------------------------------------

@@ -206,6 +206,191 @@ ZRNX_API int ZRNLsetcbmessage(ZRNLprob nlprob, ZRNLmessagecb cb, void *data);
 ZRNX_API int ZRNXgetmessagestatus(ZRNXprob prob, int msgcode, int *status);
 ZRNX_API int ZRNXsetmessagestatus(ZRNXprob prob, int msgcode, int status);
 
+/* ---- building and changing the problem ------------------------------------
+   Conventions: indices are 0-based ints; counts and start offsets of the
+   ...64 calls are int64_t.  Groups (columns, rows, sets, ...) are given by
+   start offsets: group k runs from start[k] to start[k+1], the last one to
+   the total count, so start needs one entry per group (a further entry
+   holding the total is allowed and not read).  Column types: 'C' continuous,
+   'I' integer, 'B' binary, 'S' semi-continuous, 'R' semi-integer, 'P'
+   partially integer.  Row types: 'L', 'G', 'E', 'R' (rhs - range <= row <=
+   rhs), 'N' (free).  Values at or beyond ZRNX_INFINITY are infinite.  A call
+   that fails changes nothing. */
+
+/* Replaces the whole problem (column-wise matrix; collen may be null, then
+   start has ncols + 1 entries and start[ncols] is the number of entries). */
+ZRNX_API int ZRNXloadlp(ZRNXprob prob, const char *probname, int ncols, int nrows,
+                        const char *rowtype, const double *rhs, const double *range,
+                        const double *objcoef, const int *start, const int *collen,
+                        const int *rowind, const double *rowcoef, const double *lb,
+                        const double *ub);
+ZRNX_API int ZRNXloadlp64(ZRNXprob prob, const char *probname, int ncols, int nrows,
+                          const char *rowtype, const double *rhs, const double *range,
+                          const double *objcoef, const int64_t *start, const int *collen,
+                          const int *rowind, const double *rowcoef, const double *lb,
+                          const double *ub);
+
+/* New columns: objcoef (objective 0), lb, ub may be null (0, 0, +inf). */
+ZRNX_API int ZRNXaddcols64(ZRNXprob prob, int ncols, int64_t ncoefs, const double *objcoef,
+                           const int64_t *start, const int *rowind, const double *rowcoef,
+                           const double *lb, const double *ub);
+/* New rows: rhs and range may be null (0). */
+ZRNX_API int ZRNXaddrows64(ZRNXprob prob, int nrows, int64_t ncoefs, const char *rowtype,
+                           const double *rhs, const double *range, const int64_t *start,
+                           const int *colind, const double *rowcoef);
+ZRNX_API int ZRNXdelrows(ZRNXprob prob, int nrows, const int *rowind);
+ZRNX_API int ZRNXdelcols(ZRNXprob prob, int ncols, const int *colind);
+ZRNX_API int ZRNXdelsets(ZRNXprob prob, int nsets, const int *setind);
+
+/* Names of kind type (1 rows, 2 columns, 3 sets, 4 piecewise-linear
+   constraints, 5 general constraints, 6 objectives) for first..last from a
+   buffer of consecutive zero-terminated names.  An empty name removes the
+   name.  With control 8035 on, a name used by another object of the same
+   kind is an error. */
+ZRNX_API int ZRNXaddnames(ZRNXprob prob, int type, const char *names, int first, int last);
+ZRNX_API int ZRNXaddsetnames(ZRNXprob prob, const char *names, int first, int last);
+ZRNX_API int ZRNXsetprobname(ZRNXprob prob, const char *probname);
+
+/* Bound types: 'U' upper, 'L' lower, 'B' both. */
+ZRNX_API int ZRNXchgbounds(ZRNXprob prob, int nbounds, const int *colind, const char *bndtype,
+                           const double *bndval);
+/* Changing a column to 'B' sets its bounds to 0 and 1. */
+ZRNX_API int ZRNXchgcoltype(ZRNXprob prob, int ncols, const int *colind, const char *coltype);
+/* Threshold of 'S', 'R' and 'P' columns (other types are an error). */
+ZRNX_API int ZRNXchgglblimit(ZRNXprob prob, int ncols, const int *colind, const double *limit);
+ZRNX_API int ZRNXchgcoef(ZRNXprob prob, int row, int col, double coef);
+ZRNX_API int ZRNXchgmcoef(ZRNXprob prob, int ncoefs, const int *rowind, const int *colind,
+                          const double *rowcoef);
+ZRNX_API int ZRNXchgmcoef64(ZRNXprob prob, int64_t ncoefs, const int *rowind, const int *colind,
+                            const double *rowcoef);
+ZRNX_API int ZRNXchgrhs(ZRNXprob prob, int nrows, const int *rowind, const double *rhs);
+/* Gives the rows a range: they become 'R' rows rhs - range <= row <= rhs. */
+ZRNX_API int ZRNXchgrhsrange(ZRNXprob prob, int nrows, const int *rowind, const double *range);
+ZRNX_API int ZRNXchgrowtype(ZRNXprob prob, int nrows, const int *rowind, const char *rowtype);
+
+/* Linear objective coefficients of objective 0 (ZRNXchgobj) or objidx
+   (ZRNXchgobjn).  Column -1 sets the objective's constant term to minus the
+   value given. */
+ZRNX_API int ZRNXchgobj(ZRNXprob prob, int ncols, const int *colind, const double *objcoef);
+ZRNX_API int ZRNXchgobjn(ZRNXprob prob, int objidx, int ncols, const int *colind,
+                         const double *objcoef);
+/* 1 minimise, -1 maximise (all objectives). */
+ZRNX_API int ZRNXchgobjsense(ZRNXprob prob, int objsense);
+/* Appends an objective with the given coefficients, priority and weight. */
+ZRNX_API int ZRNXaddobj(ZRNXprob prob, int ncols, const int *colind, const double *objcoef,
+                        int priority, double weight);
+/* Deletes an objective (the later ones move down; the last one stays). */
+ZRNX_API int ZRNXdelobj(ZRNXprob prob, int objidx);
+
+/* Quadratic objective c'x + 1/2 x'Qx, Q symmetric: an entry (i, j, v) sets
+   Q[i][j] = Q[j][i] = v (0 removes it). */
+ZRNX_API int ZRNXchgqobj(ZRNXprob prob, int col1, int col2, double coef);
+ZRNX_API int ZRNXchgmqobj(ZRNXprob prob, int ncoefs, const int *col1, const int *col2,
+                          const double *coef);
+ZRNX_API int ZRNXchgmqobj64(ZRNXprob prob, int64_t ncoefs, const int *col1, const int *col2,
+                            const double *coef);
+
+/* Quadratic part x'Qx of a row, Q symmetric: an entry (i, j, v) adds v to
+   Q[i][j] and Q[j][i] (so i != j contributes 2 v x_i x_j). */
+ZRNX_API int ZRNXaddqmatrix64(ZRNXprob prob, int row, int64_t ncoefs, const int *col1,
+                              const int *col2, const double *coef);
+/* Sets Q[i][j] = Q[j][i] = coef of a row (0 removes it). */
+ZRNX_API int ZRNXchgqrowcoeff(ZRNXprob prob, int row, int col1, int col2, double coef);
+ZRNX_API int ZRNXdelqmatrix(ZRNXprob prob, int row);
+
+/* Special ordered sets: type '1' or '2'; refval (weights) may be null
+   (1, 2, 3, ... within each set). */
+ZRNX_API int ZRNXaddsets64(ZRNXprob prob, int nsets, int64_t nelems, const char *settype,
+                           const int64_t *start, const int *colind, const double *refval);
+
+/* Indicator rows: complement 1 enforces the row when the column is 1, -1
+   when it is 0, 0 removes the indicator (colind may then be anything). */
+ZRNX_API int ZRNXsetindicators(ZRNXprob prob, int nrows, const int *rowind, const int *colind,
+                               const int *complement);
+ZRNX_API int ZRNXdelindicators(ZRNXprob prob, int first, int last);
+
+/* General constraints, contype 0 max, 1 min, 2 and, 3 or, 4 abs:
+   resultant = max/min(columns..., values...), and/or(binary columns...),
+   |column| (exactly one column, no value).  valstart and val may be null. */
+ZRNX_API int ZRNXaddgencons64(ZRNXprob prob, int ncons, int64_t ncols, int64_t nvals,
+                              const int *contype, const int *resultant, const int64_t *colstart,
+                              const int *colind, const int64_t *valstart, const double *val);
+ZRNX_API int ZRNXdelgencons(ZRNXprob prob, int ncons, const int *conind);
+
+/* Piecewise-linear constraints resultant = f(col) through the breakpoints
+   (xval, yval), xval non-decreasing. */
+ZRNX_API int ZRNXaddpwlcons64(ZRNXprob prob, int npwls, int64_t npoints, const int *col,
+                              const int *resultant, const int64_t *start, const double *xval,
+                              const double *yval);
+ZRNX_API int ZRNXdelpwlcons(ZRNXprob prob, int npwls, const int *pwlind);
+
+/* Copies the problem src into dest under a new name (null or empty: the
+   source's name); controls are copied by ZRNXcopycontrols. */
+ZRNX_API int ZRNXcopyprob(ZRNXprob dest, ZRNXprob src, const char *probname);
+
+/* ---- reading problem data ----------------------------------------------------
+   Ranges first..last are inclusive and must lie inside the problem.  Calls
+   that return a variable number of entries take the arrays and a capacity
+   (maxcoefs, ...) and report the full count: with null arrays only the count
+   is returned; otherwise at most capacity entries are written, and start
+   offsets (one per row or column in the range plus a final one) are cut to
+   what was written. */
+ZRNX_API int ZRNXgetrows64(ZRNXprob prob, int64_t *start, int *colind, double *colcoef,
+                           int64_t maxcoefs, int64_t *ncoefs, int first, int last);
+ZRNX_API int ZRNXgetcols64(ZRNXprob prob, int64_t *start, int *rowind, double *rowcoef,
+                           int64_t maxcoefs, int64_t *ncoefs, int first, int last);
+ZRNX_API int ZRNXgetcoef(ZRNXprob prob, int row, int col, double *coef);
+ZRNX_API int ZRNXgetcoltype(ZRNXprob prob, char *coltype, int first, int last);
+ZRNX_API int ZRNXgetrowtype(ZRNXprob prob, char *rowtype, int first, int last);
+ZRNX_API int ZRNXgetlb(ZRNXprob prob, double *lb, int first, int last);
+ZRNX_API int ZRNXgetub(ZRNXprob prob, double *ub, int first, int last);
+/* Thresholds of columns (meaningful for 'S', 'R', 'P'). */
+ZRNX_API int ZRNXgetglblimit(ZRNXprob prob, double *limit, int first, int last);
+ZRNX_API int ZRNXgetrhs(ZRNXprob prob, double *rhs, int first, int last);
+ZRNX_API int ZRNXgetrhsrange(ZRNXprob prob, double *range, int first, int last);
+ZRNX_API int ZRNXgetobj(ZRNXprob prob, double *objcoef, int first, int last);
+ZRNX_API int ZRNXgetobjn(ZRNXprob prob, int objidx, double *objcoef, int first, int last);
+/* The quadratic objective matrix Q column by column, both triangles. */
+ZRNX_API int ZRNXgetmqobj(ZRNXprob prob, int *start, int *colind, double *objqcoef,
+                          int maxcoefs, int *ncoefs, int first, int last);
+ZRNX_API int ZRNXgetmqobj64(ZRNXprob prob, int64_t *start, int *colind, double *objqcoef,
+                            int64_t maxcoefs, int64_t *ncoefs, int first, int last);
+ZRNX_API int ZRNXgetqobj(ZRNXprob prob, int col1, int col2, double *coef);
+ZRNX_API int ZRNXgetqrowcoeff(ZRNXprob prob, int row, int col1, int col2, double *coef);
+/* The quadratic matrix of a row, rows first..last of Q, both triangles. */
+ZRNX_API int ZRNXgetqrowqmatrix(ZRNXprob prob, int row, int *start, int *colind,
+                                double *coef, int maxcoefs, int *ncoefs, int first, int last);
+/* The stored entries (i <= j) of a row's quadratic matrix; null arrays give
+   the count only. */
+ZRNX_API int ZRNXgetqrowqmatrixtriplets(ZRNXprob prob, int row, int *ncoefs, int *col1,
+                                        int *col2, double *coef);
+/* Rows that have a quadratic part; null rowind gives the count only. */
+ZRNX_API int ZRNXgetqrows(ZRNXprob prob, int *nrows, int *rowind);
+/* Indicators of rows first..last (complement 0: none). */
+ZRNX_API int ZRNXgetindicators(ZRNXprob prob, int *colind, int *complement, int first, int last);
+ZRNX_API int ZRNXgetgencons64(ZRNXprob prob, int *contype, int *resultant, int64_t *colstart,
+                              int *colind, int64_t maxcols, int64_t *ncols, int64_t *valstart,
+                              double *val, int64_t maxvals, int64_t *nvals, int first, int last);
+ZRNX_API int ZRNXgetpwlcons64(ZRNXprob prob, int *col, int *resultant, int64_t *start,
+                              double *xval, double *yval, int64_t maxpoints, int64_t *npoints,
+                              int first, int last);
+/* MIP entities: the non-continuous columns (type, index, threshold) and the
+   sets (type, start offsets with a final entry, columns, weights).  Any
+   array may be null; nentities and nsets give the counts. */
+ZRNX_API int ZRNXgetmipentities64(ZRNXprob prob, int *nentities, int *nsets, char *coltype,
+                                  int *colind, double *limit, char *settype, int64_t *setstart,
+                                  int *setcols, double *refval);
+/* Names first..last in slots of 8 * (attribute 1028) + 1 bytes each. */
+ZRNX_API int ZRNXgetnames(ZRNXprob prob, int type, char *names, int first, int last);
+/* Names first..last packed, each zero-terminated; totalbytes receives the
+   size needed; with names null only the size is returned. */
+ZRNX_API int ZRNXgetnamelist(ZRNXprob prob, int type, char *names, int maxbytes,
+                             int *totalbytes, int first, int last);
+/* Index of the object with this name, -1 when there is none. */
+ZRNX_API int ZRNXgetindex(ZRNXprob prob, int type, const char *name, int *index);
+/* The problem name into a buffer of attribute 1158 bytes. */
+ZRNX_API int ZRNXgetprobname(ZRNXprob prob, char *probname);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,0 +1,61 @@
+// The model an engine solves, built from a problem store.
+//
+// Engines solve columns with bounds and integrality (continuous, integer,
+// semi-continuous, semi-integer), rows with lower and upper activity limits,
+// a linear objective with a constant and a convex quadratic objective.
+// Everything else the store can hold (SOS1/SOS2, indicator rows, general
+// constraints max/min/and/or/abs, piecewise-linear constraints, partially
+// integer columns) is rewritten here into that form with binary columns and
+// big-M rows whose constants come from finite column bounds.  The rewriting
+// is exact: every solution of the engine model restricted to the user's
+// columns is a solution of the user's model with the same objective, and
+// back.  The user's columns come first and keep their indices; the user's
+// rows come first and keep their indices (an indicator row holds one side
+// of its big-M form; the other side, when there is one, is an extra row).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/store.hpp"
+
+namespace zrnx {
+
+struct EngineModel {
+  int sense = 1;  // 1 minimise, -1 maximise
+  double offset = 0.0;
+  std::vector<double> cost, collb, colub;
+  // 'C' continuous, 'I' integer, 'S' semi-continuous, 'R' semi-integer; for
+  // S and R the column is 0 or within [collb, colub].
+  std::vector<char> coltype;
+  std::vector<double> rowlb, rowub;
+  std::vector<std::vector<MatEntry>> rows;  // row-wise, sorted by column
+  QMatrix q;  // objective 1/2 x'Qx, upper triangle (store convention)
+
+  int userCols = 0, userRows = 0;
+  bool reformulated = false;  // auxiliary columns or rows were added
+
+  int ncols() const { return static_cast<int>(cost.size()); }
+  int nrows() const { return static_cast<int>(rowlb.size()); }
+  bool isMip() const;
+  // Adds a column; returns its index.
+  int addCol(double lb, double ub, char type, double cost = 0.0);
+  // Adds a row with the given entries (column indices may repeat: they are
+  // summed); returns its index.
+  int addRow(double lo, double hi, std::vector<MatEntry> entries);
+};
+
+// Builds the engine model of objective `obj` of the store (with weight `w`
+// applied to its coefficients and constant; objective 0 carries the
+// quadratic part).  `coef` overrides the objective's coefficients when not
+// null (a blend of several objectives).  With `relax`, integrality is
+// dropped (binaries of the reformulations too) and semi-continuous columns
+// become continuous over [min(0, threshold), ub].  Throws Error with a
+// message naming the row, set or constraint that cannot be rewritten.
+EngineModel buildEngineModel(const ProblemStore &s, const std::vector<double> &coef, double constant,
+                             bool withQuadratic, bool relax);
+
+// Lower and upper limits of a row's activity as the store defines it.
+void rowLimits(const ProblemStore &s, int i, double &lo, double &hi);
+
+}  // namespace zrnx
