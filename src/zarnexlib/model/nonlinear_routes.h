@@ -39,3 +39,10 @@ enum nl_inplace_op { NL_IADD, NL_ISUB, NL_IMUL, NL_IDIV, NL_IPOW, NL_IAND, NL_IO
 PyObject *nl_route_inplace(int op, PyObject *a, PyObject *b);
 // The logical operators "and" / "or" (code NL_AND / NL_OR), in place or not.
 PyObject *nl_route_logical(int code, PyObject *a, PyObject *b, bool inplace);
+// Splits a nonlinear difference r = a - b into a constraint body and a
+// right-hand side for the comparison r <op> 0.  Sets *body (new reference)
+// and *rhs; *mirrored = 1 when the constant stood on the left of a
+// difference and op is <= or >=: the bound then goes to the other side and
+// the caller sets it directly (lb = *rhs for <=, ub = *rhs for >=).  0, or -1
+// with an error set.
+int nl_route_split_body(PyObject *r, int op, PyObject **body, double *rhs, int *mirrored);
