@@ -454,7 +454,8 @@ void ProblemStore::delCols(int n, const int *idx) {
     s.weights.resize(out);
   }
   // A general or piecewise-linear constraint loses its meaning with its
-  // resultant (or argument, for a piecewise-linear one): it goes too.
+  // resultant (or argument, for a piecewise-linear one), and a general one
+  // with its last argument: it goes too.
   std::vector<int> gmap(gencons.size());
   int next = 0;
   for (size_t g = 0; g < gencons.size(); ++g) {
@@ -463,8 +464,12 @@ void ProblemStore::delCols(int n, const int *idx) {
       gmap[g] = -1;
       continue;
     }
-    gc.resultant = mapped(gc.resultant);
     std::erase_if(gc.cols, [&](int c) { return mapped(c) < 0; });
+    if (gc.cols.empty() && gc.vals.empty()) {
+      gmap[g] = -1;
+      continue;
+    }
+    gc.resultant = mapped(gc.resultant);
     for (int &c : gc.cols) c = mapped(c);
     gmap[g] = next++;
   }
