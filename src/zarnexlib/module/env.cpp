@@ -5,12 +5,12 @@
 #include "module/callib.h"
 #include "module/errors.h"
 #include "module/output.h"
+#include "problem/controls.h"
 #include "zrnx.h"
 
 zrn_py_env_s zrn_py_env;
 
 void (*zrn_free_live_problems)() = nullptr;
-int (*zrn_fill_control_tables)() = nullptr;
 
 int init_mutexes() {
   for (int i = 0; i < ZRN_NUM_MUTEXES; ++i) {
@@ -94,9 +94,8 @@ int turnZRNXon() {
     handler_added = true;
   }
 
-  if (zrn_py_env.attribute_table != nullptr && PyDict_GET_SIZE(zrn_py_env.attribute_table) == 0 &&
-      zrn_fill_control_tables != nullptr) {
-    if (zrn_fill_control_tables() != 0) {
+  if (zrn_py_env.attribute_table != nullptr && PyDict_GET_SIZE(zrn_py_env.attribute_table) == 0) {
+    if (zrn_fill_tables_with_defaults() != 0) {
       undo_start(handler_added);
       return -1;
     }

@@ -81,6 +81,3 @@ int zrn_nl_state();
 // Hook run by the last stop, set by the problem type: releases the solver
 // handles of every problem in the live-problem list.
 extern void (*zrn_free_live_problems)();
-// Hook that fills the control and attribute tables at the first start; set by
-// the controls subsystem.  Returns 0 or -1 with a Python error set.
-extern int (*zrn_fill_control_tables)();

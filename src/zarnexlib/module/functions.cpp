@@ -10,6 +10,7 @@
 #include "module/errors.h"
 #include "module/output.h"
 #include "module/pyref.h"
+#include "problem/controls.h"
 #include "zrnx.h"
 
 namespace {
@@ -158,6 +159,10 @@ PyMethodDef zarnexmod_methods[] = {
     ZRN_KWARGS(setarchconsistency),
     ZRN_KWARGS(featurequery),
     ZRN_ONEARG(setcomputeallowed),
+    {"setdefaultcontrol", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(zarnexmod_setdefaultcontrol)),
+     METH_VARARGS | METH_KEYWORDS, nullptr},
+    {"setdefaults", zarnexmod_setdefaults, METH_NOARGS, nullptr},
+    {"_getcontrols", zarnexmod__getcontrols, METH_NOARGS, nullptr},
     {"_startcount", zarnexmod_startcount, METH_NOARGS, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };

@@ -9,6 +9,7 @@
 #include "module/errors.h"
 #include "module/functions.h"
 #include "module/types.h"
+#include "problem/controls.h"
 
 namespace {
 
@@ -41,11 +42,12 @@ int init_structures(PyObject *module) {
 
 // Module-level containers of the global record, created at import.
 int create_globals() {
+  zrn_py_env.module_controls = control_new_module();
   zrn_py_env.default_controls = PyDict_New();
   zrn_py_env.control_table = PyDict_New();
   zrn_py_env.attribute_table = PyDict_New();
   zrn_py_env.msghandlers = PyList_New(0);
-  if (!zrn_py_env.default_controls || !zrn_py_env.control_table ||
+  if (!zrn_py_env.module_controls || !zrn_py_env.default_controls || !zrn_py_env.control_table ||
       !zrn_py_env.attribute_table || !zrn_py_env.msghandlers)
     return -1;
   zrn_py_env.nl_state = -1;

@@ -1,6 +1,12 @@
 #include "module/types.h"
 
+#include "model/constraint.h"
+#include "model/expr.h"
+#include "model/sos.h"
+#include "model/var.h"
 #include "module/wrappers.h"
+#include "problem/controls.h"
+#include "problem/problem.h"
 
 namespace {
 
@@ -12,8 +18,19 @@ struct zrn_type_entry {
 // Every type of the module, in the order they are readied.  `var` and
 // `problem` keep creation functions of their own.
 const zrn_type_entry zrn_types[] = {
+    {&var_type, false},
+    {&sos_type, true},
+    {&expression_type, true},
+    {&constraint_type, true},
+    {&control_type, true},
+    {&attribute_type, false},
+    {&objattrib_type, false},
+    {&problem_type, false},
     {&zrnxobject_type, true},
     {&generic_type, true},
+    // Terms are made by operators only (their types refuse instantiation).
+    {&linterm_type, false},
+    {&quadterm_type, false},
 };
 
 struct zrn_public_type {
@@ -23,7 +40,11 @@ struct zrn_public_type {
 
 // The types added to the module, in this order.
 const zrn_public_type zrn_public_types[] = {
-    {nullptr, nullptr},
+    {"var", &var_type},
+    {"expression", &expression_type},
+    {"sos", &sos_type},
+    {"constraint", &constraint_type},
+    {"problem", &problem_type},
 };
 
 
@@ -32,6 +53,7 @@ size_t zrn_types_held = 0;  // how many entries of zrn_types hold a reference
 }  // namespace
 
 int zrn_ready_types() {
+  if (problem_build_method_table() != 0) return -1;
   for (const zrn_type_entry &e : zrn_types) {
     if (e.generic_new) e.type->tp_new = PyType_GenericNew;
     if (PyType_Ready(e.type) < 0) return -1;

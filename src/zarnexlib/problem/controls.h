@@ -1,0 +1,41 @@
+// Controls and attributes: the tables learnt from the library, the `control`,
+// `attribute` and `objattrib` types, and reading and writing values by name
+// or id.
+#pragma once
+
+#include <Python.h>
+
+struct problem_s;
+
+enum zrn_info_kind { ZRN_INFO_CONTROLS = 0, ZRN_INFO_ATTRIBUTES = 1 };
+
+extern PyTypeObject control_type;
+extern PyTypeObject attribute_type;
+extern PyTypeObject objattrib_type;
+
+// Fills the control and attribute tables and the module controls object's
+// dictionary from the library: 0, or -1 with an error set.
+int ctrl_attr_fill_typeobj();
+// Fills the tables if they are empty, then sets the "zrnl_postsolve" module
+// default; used by the first start of the library and by _getcontrols().
+int zrn_fill_tables_with_defaults();
+
+// New `control` bound to p, `attribute` of p for an objective index (-1 for
+// the whole problem), `objattrib` of p.
+PyObject *control_new_bound(problem_s *p);
+PyObject *attribute_new_bound(problem_s *p, int index);
+PyObject *objattrib_new_bound(problem_s *p);
+// The module controls object (bound to no problem).
+PyObject *control_new_module();
+// Detaches a control, attribute or objattrib object from its problem, which
+// is being released: later uses report that the problem is not initialized.
+void problem_info_detach(PyObject *obj);
+
+// A value or a dictionary of values (see getControl/getAttrib).
+PyObject *problem_getInfo(problem_s *p, PyObject *names, zrn_info_kind which, int index);
+int problem_setControl_single(problem_s *p, int id, int type, int kind, PyObject *value);
+
+// Module functions: setdefaultcontrol, setdefaults, _getcontrols.
+PyObject *zarnexmod_setdefaultcontrol(PyObject *, PyObject *args, PyObject *kwargs);
+PyObject *zarnexmod_setdefaults(PyObject *, PyObject *);
+PyObject *zarnexmod__getcontrols(PyObject *, PyObject *);

@@ -1,0 +1,55 @@
+#include "problem/visitor.h"
+
+#include "module/errors.h"
+#include "module/pyref.h"
+
+namespace {
+
+bool is_leaf(PyObject *obj) {
+  // Strings and bytes are leaves, and so is anything that is neither a
+  // container nor an iterator (numbers and modelling objects).
+  if (PyUnicode_Check(obj) || PyBytes_Check(obj)) return true;
+  if (PyTuple_Check(obj) || PyList_Check(obj) || PyDict_Check(obj) || PyIter_Check(obj)) return false;
+  return !PySequence_Check(obj);
+}
+
+int visit_iterator(PyObject *it, int depth, zrn_leaf_fn leaf, void *ctx) {
+  while (PyObject *raw = PyIter_Next(it)) {
+    PyRef item(raw);
+    int r = zrn_visit(item.get(), depth - 1, leaf, ctx);
+    if (r != ZRN_VISIT_CONTINUE) return r;
+  }
+  return PyErr_Occurred() ? ZRN_VISIT_ERROR : ZRN_VISIT_CONTINUE;
+}
+
+}  // namespace
+
+int zrn_visit(PyObject *obj, int depth, zrn_leaf_fn leaf, void *ctx) {
+  if (obj == nullptr) {
+    PyErr_SetString(zpy_model_exc, "Incorrect (nested) array/list/sequence passed. Perhaps this is a NumPy array containing a tuple?");
+    return ZRN_VISIT_ERROR;
+  }
+  if (is_leaf(obj)) return leaf(obj, ctx);
+  if (depth <= 0) {
+    PyErr_SetString(zpy_model_exc, "Maximum recursion (inclusion) level reached");
+    return ZRN_VISIT_ERROR;
+  }
+  if (PyDict_Check(obj)) {
+    PyRef values(PyDict_Values(obj));
+    if (!values) return ZRN_VISIT_ERROR;
+    return zrn_visit(values.get(), depth, leaf, ctx);
+  }
+  if (PyIter_Check(obj)) return visit_iterator(obj, depth, leaf, ctx);
+  PyRef seq(PySequence_Fast(obj, "Cannot iterate over sequence"));
+  if (!seq) return ZRN_VISIT_ERROR;
+  Py_ssize_t n = PySequence_Fast_GET_SIZE(seq.get());
+  for (Py_ssize_t i = 0; i < n; ++i) {
+    // A list can change under a leaf function that runs Python code: hold
+    // the item while it is visited.
+    PyRef item = PyRef::borrow(PySequence_Fast_GET_ITEM(seq.get(), i));
+    int r = zrn_visit(item.get(), depth - 1, leaf, ctx);
+    if (r != ZRN_VISIT_CONTINUE) return r;
+    if (n != PySequence_Fast_GET_SIZE(seq.get())) n = PySequence_Fast_GET_SIZE(seq.get());
+  }
+  return ZRN_VISIT_CONTINUE;
+}
