@@ -200,6 +200,7 @@ CaValue zrnl_problem::attrib(const CaDef &def) const {
   switch (def.id) {
     case ca::kNlRows: return intValue(prob ? prob->store.nrows() : 0);
     case ca::kNlCols: return intValue(prob ? prob->store.ncols() : 0);
+    case ca::kNlCoefs: return intValue(store.ncoefs());
     case ca::kNlProb: {
       CaValue v;
       v.p = prob;

@@ -16,6 +16,7 @@
 
 #include "core/catable.hpp"
 #include "core/store.hpp"
+#include "nl/nlstore.hpp"
 #include "zrnx.h"
 
 namespace zrnx {
@@ -109,6 +110,8 @@ struct zrnl_problem {
 
   ZRNLmessagecb cb = nullptr;
   void *cbData = nullptr;
+
+  zrnx::NlStore store;  // formulas, variable records and row statuses (nl/nlstore.hpp)
 
   zrnl_problem();
   zrnl_problem(const zrnl_problem &) = delete;

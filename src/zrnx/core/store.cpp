@@ -268,6 +268,7 @@ void ProblemStore::clear() {
   for (NameTable &t : names_) t.clear();
   names_[kNamesObj - 1].append(1);
   touch();
+  if (observer_.obs) observer_.obs->modelReplaced();
 }
 
 void ProblemStore::load(const char *name, int ncols_, int nrows_, const char *rtype,
@@ -422,10 +423,12 @@ void ProblemStore::delRows(int n, const int *idx) {
   qrows.swap(q);
   names_[kNamesRow - 1].compact(keepMask(map));
   touch();
+  if (observer_.obs) observer_.obs->rowsRenumbered(map);
 }
 
 void ProblemStore::delCols(int n, const int *idx) {
   std::vector<int> map = deletionMap(n, idx, ncols(), "columns");
+  if (observer_.obs) observer_.obs->checkColDeletion(map);
   auto mapped = [&](int j) { return map[static_cast<size_t>(j)]; };
   compactVec(lb, map);
   compactVec(ub, map);
@@ -498,6 +501,7 @@ void ProblemStore::delCols(int n, const int *idx) {
     }
   names_[kNamesCol - 1].compact(keepMask(map));
   touch();
+  if (observer_.obs) observer_.obs->colsRenumbered(map);
 }
 
 void ProblemStore::chgBounds(int n, const int *cols, const char *which, const double *val) {

@@ -124,6 +124,35 @@ class NameTable {
   const char *prefix_ = "";
 };
 
+// Data kept beside a store (the nonlinear component's formulas) follows its
+// rows and columns through this: delRows/delCols report the renumbering
+// (map: old index -> new index, -1 for a deleted one) after the change, and
+// clear() or assigning a whole new model reports a replacement.
+// checkColDeletion runs before anything changes and may throw to refuse it.
+class StoreObserver {
+ public:
+  virtual void checkColDeletion(const std::vector<int> &map) const = 0;
+  virtual void rowsRenumbered(const std::vector<int> &map) = 0;
+  virtual void colsRenumbered(const std::vector<int> &map) = 0;
+  virtual void modelReplaced() = 0;
+
+ protected:
+  ~StoreObserver() = default;
+};
+
+// The store's link to its observer.  A copy of a store is observed by nobody,
+// and assigning a model to a store keeps its own observer and tells it.
+class StoreObserverSlot {
+ public:
+  StoreObserverSlot() = default;
+  StoreObserverSlot(const StoreObserverSlot &) {}
+  StoreObserverSlot &operator=(const StoreObserverSlot &) {
+    if (obs) obs->modelReplaced();
+    return *this;
+  }
+  StoreObserver *obs = nullptr;
+};
+
 class ProblemStore {
  public:
   ProblemStore();
@@ -225,6 +254,10 @@ class ProblemStore {
   int nameUnits() const;
   void setProbName(const char *name);
 
+  // ---- observer (at most one; null detaches) ---------------------------------
+  void setObserver(StoreObserver *o) { observer_.obs = o; }
+  StoreObserver *observer() const { return observer_.obs; }
+
   // ---- checks used by the C API --------------------------------------------
   void checkCol(int j, const char *what = "column") const;
   void checkRow(int i, const char *what = "row") const;
@@ -237,6 +270,7 @@ class ProblemStore {
   void touch() { ++version; }
   // old index -> new index (-1 deleted) for a deletion list; throws on bad input.
   std::vector<int> deletionMap(int n, const int *idx, int count, const char *what) const;
+  StoreObserverSlot observer_;  // last member: assigned after all the data
 };
 
 }  // namespace zrnx

@@ -391,6 +391,88 @@ ZRNX_API int ZRNXgetindex(ZRNXprob prob, int type, const char *name, int *index)
 /* The problem name into a buffer of attribute 1158 bytes. */
 ZRNX_API int ZRNXgetprobname(ZRNXprob prob, char *probname);
 
+/* ---- nonlinear component: formulas, variables, rows, files ----------------
+   A nonlinear coefficient puts factor * x[col] * formula into a row (factor *
+   formula when col is negative, e.g. -1000: no column).  A row may hold
+   several, also for the same column.  Formulas are token streams (types and
+   values), each ending with an end token (type 0):
+     parsed = 1: postfix; a function's arguments follow an argument-list
+       marker (type 22, value 0): exp(y) is (22,0) (10,y) (12,16) (0,0);
+     parsed = 0: infix with brackets (21 left, 22 right), commas (24, 1)
+       between function arguments and op 1 for negation; stored parsed.
+   Token types: 1 constant, 10 column, 11 user function, 12 internal function,
+   31 operator (1 negation, 2 power, 3 *, 4 /, 5 +, 6 -).  Internal functions:
+   13 log, 14 log10, 15 ln, 16 exp, 17 abs, 18 sqrt, 27 sin, 28 cos, 29 tan,
+   30 arcsin, 31 arccos, 32 arctan, 33 min, 34 max, 35 pwl (column, then
+   pairs of breakpoint values), 46 sign, 49 erf, 50 erfc.
+   Deleting rows or columns of the problem renumbers all of this; a column
+   that a coefficient or formula uses cannot be deleted (ZRNXdelcols fails).
+   Replacing the whole problem (ZRNXloadlp, ZRNXcopyprob, reading) drops it.
+   Optimising a problem with nonlinear coefficients is not supported yet. */
+
+/* fstart: ncoefs + 1 offsets into type/value; formula k is tokens fstart[k]
+   .. fstart[k+1]-1.  A bad formula fails the whole call, naming it. */
+ZRNX_API int ZRNLaddcoefs(ZRNLprob nlprob, int ncoefs, const int *rowind, const int *colind,
+                          const double *factor, const int *fstart, int parsed,
+                          const int *type, const double *value);
+/* The same, replacing all nonlinear coefficients. */
+ZRNX_API int ZRNLloadcoefs(ZRNLprob nlprob, int ncoefs, const int *rowind, const int *colind,
+                           const double *factor, const int *fstart, int parsed,
+                           const int *type, const double *value);
+/* Each (row, col) pair deletes one coefficient, the last added of that row
+   and column; a pair that finds none fails the call (nothing is deleted). */
+ZRNX_API int ZRNLdelcoefs(ZRNLprob nlprob, int ncoefs, const int *rowind, const int *colind);
+/* All (row, col) pairs, by row and within a row in the order added; ncoefs
+   receives the full count; with null arrays only the count is returned,
+   otherwise at most maxcoefs pairs are written. */
+ZRNX_API int ZRNLgetcoefs(ZRNLprob nlprob, int *ncoefs, int *rowind, int *colind, int maxcoefs);
+/* Factor and formula (parsed form only, parsed = 1) of the last added
+   coefficient of (row, col); ntypes receives the token count; with null
+   type/value only factor and count are returned, otherwise at most maxtypes
+   tokens are written. */
+ZRNX_API int ZRNLgetcoefformula(ZRNLprob nlprob, int row, int col, double *factor, int parsed,
+                                int maxtypes, int *ntypes, int *type, double *value);
+
+/* Nonlinear variable record of a column; every null argument is left as it
+   is.  detrow -1 detaches the column from its determining row. */
+ZRNX_API int ZRNLchgvar(ZRNLprob nlprob, int col, const int *detrow, const double *initstepbound,
+                        const double *stepbound, const double *penalty, const double *damp,
+                        const double *initial, const double *value, const int *tolset,
+                        const int *history, const int *converged, const int *vartype);
+/* Any output may be null.  A column without a record reads detrow -1,
+   updaterow -1 and zeros. */
+ZRNX_API int ZRNLgetvar(ZRNLprob nlprob, int col, int *detrow, double *initstepbound,
+                        double *stepbound, double *penalty, double *damp, double *initial,
+                        double *value, int *tolset, int *history, int *converged, int *vartype,
+                        int *delta, int *penaltydelta, int *updaterow, double *oldvalue);
+/* Drops the records of the columns (the columns themselves stay). */
+ZRNX_API int ZRNLdelvars(ZRNLprob nlprob, int ncols, const int *colind);
+/* Status word of a row (0 until set; bit 11, 0x800, marks a row that carries
+   the objective). */
+ZRNX_API int ZRNLgetrowstatus(ZRNLprob nlprob, int row, int *status);
+ZRNX_API int ZRNLchgrowstatus(ZRNLprob nlprob, int row, int status);
+
+/* Back to an editable state: clear bit 0 (built) and bit 29 (presolved) of
+   the state word, attribute 12062. */
+ZRNX_API int ZRNLunconstruct(ZRNLprob nlprob);
+ZRNX_API int ZRNLpostsolve(ZRNLprob nlprob);
+
+/* Copies the coefficients, variable records and row statuses of src into
+   dest, whose problem must already hold the rows and columns they refer to
+   (copy the problems with ZRNXcopyprob first). */
+ZRNX_API int ZRNLcopyprob(ZRNLprob dest, ZRNLprob src);
+
+/* The nonlinear solution; fails while nonlinear solving is not supported. */
+ZRNX_API int ZRNLgetslpsol(ZRNLprob nlprob, double *x, double *slack, double *duals,
+                           double *djs);
+
+/* The whole problem with its nonlinear part in the library's text format
+   (described in src/zrnx/nl/nlfile.hpp).  Reading replaces the problem and
+   its nonlinear part, or leaves both as they were when the file is bad.
+   No flags are defined yet; flags may be null. */
+ZRNX_API int ZRNLwriteprob(ZRNLprob nlprob, const char *filename, const char *flags);
+ZRNX_API int ZRNLreadprob(ZRNLprob nlprob, const char *filename, const char *flags);
+
 #ifdef __cplusplus
 }
 #endif
