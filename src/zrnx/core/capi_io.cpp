@@ -1,0 +1,109 @@
+// C entry points of files: problem files (MPS, LP), basis files, solution
+// files and saved problems.  The work is in io/; here the file names and
+// flags are resolved and every failure becomes the problem's last error.
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cstring>
+
+#include "core/capi.hpp"
+#include "io/problemfiles.hpp"
+#include "io/textio.hpp"
+
+using namespace zrnx;
+
+namespace {
+
+std::string str(const char *s) { return s ? std::string(s) : std::string(); }
+
+bool hasFlag(const char *flags, char c) { return flags && std::strchr(flags, c) != nullptr; }
+
+bool exists(const std::string &path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The extension of the last path component (with the dot, lower case), or "".
+std::string extension(const std::string &path) {
+  size_t slash = path.find_last_of('/');
+  size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  std::string e = path.substr(dot);
+  for (char &c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return e;
+}
+
+// A file name for writing: the given one (the problem name when empty),
+// with `ext` appended when it has no extension.
+std::string nameForWriting(const Problem &p, const char *filename, const char *ext) {
+  std::string f = str(filename);
+  if (f.empty()) f = p.store.probname;
+  if (f.empty()) fail(kErrArgument, "No file name was given and the problem has no name");
+  if (extension(f).empty()) f += ext;
+  return f;
+}
+
+// A file name for reading: the given one when it exists, else the name with
+// one of the extensions appended.
+std::string nameForReading(const Problem &p, const char *filename, std::initializer_list<const char *> exts) {
+  std::string f = str(filename);
+  if (f.empty()) f = p.store.probname;
+  if (f.empty()) fail(kErrArgument, "No file name was given and the problem has no name");
+  if (exists(f)) return f;
+  if (extension(f).empty())
+    for (const char *e : exts)
+      if (exists(f + e)) return f + e;
+  return f;  // the reader reports that it cannot open it
+}
+
+// A new model: the statuses of the last run go (its solution is tied to the
+// old store version and no longer shows).
+void afterNewModel(Problem &p) { p.resetResults(); }
+
+}  // namespace
+
+// Flags of ZRNXreadprob: 'l' LP, 'm' MPS, 'f' fixed-form MPS; without them
+// the extension decides (".lp" is LP, anything else MPS).  Free-form MPS
+// that fails to read is tried once more as fixed form, whose fields may
+// hold names with blanks.
+ZRNX_EXPORT int ZRNXreadprob(ZRNXprob prob, const char *filename, const char *flags) {
+  return callProb(prob, [&](Problem &p) {
+    bool lp = hasFlag(flags, 'l');
+    bool fixed = hasFlag(flags, 'f');
+    std::string f = lp ? nameForReading(p, filename, {".lp"})
+                       : nameForReading(p, filename, {".mps", ".lp"});
+    if (!hasFlag(flags, 'm') && !fixed && extension(f) == ".lp") lp = true;
+    p.store.uniqueNames = p.intControl(8035) != 0;
+    if (lp) {
+      io::readLp(p.store, f);
+    } else if (fixed) {
+      io::readMps(p.store, f, true);
+    } else {
+      try {
+        io::readMps(p.store, f, false);
+      } catch (const Error &first) {
+        try {
+          io::readMps(p.store, f, true);
+        } catch (const Error &) {
+          throw first;
+        }
+      }
+    }
+    afterNewModel(p);
+  });
+}
+
+// Flags of ZRNXwriteprob: 'l' LP, 'f' fixed-form MPS, otherwise free-form
+// MPS unless the file name ends in ".lp".  A name without extension gets
+// ".lp" or ".mps".
+ZRNX_EXPORT int ZRNXwriteprob(ZRNXprob prob, const char *filename, const char *flags) {
+  return callProb(prob, [&](Problem &p) {
+    bool lp = hasFlag(flags, 'l');
+    if (!lp && !hasFlag(flags, 'f') && extension(str(filename)) == ".lp") lp = true;
+    std::string f = nameForWriting(p, filename, lp ? ".lp" : ".mps");
+    if (lp)
+      io::writeLp(p.store, f);
+    else
+      io::writeMps(p.store, f, hasFlag(flags, 'f'));
+  });
+}
