@@ -57,12 +57,14 @@ void append_number(std::string &out, const char *fmt, double v) {
   out.append(buf, static_cast<size_t>(n) < sizeof buf ? static_cast<size_t>(n) : sizeof buf - 1);
 }
 
-// "" for a coefficient of 1, else the coefficient and an asterisk.
-std::string coef_prefix(double a) {
-  std::string p;
-  if (a != 1.0) append_number(p, "%g*", a);
-  return p;
-}
+// The prefix of a term: empty for a coefficient of 1, else the coefficient
+// and an asterisk.
+struct CoefPrefix {
+  explicit CoefPrefix(double a) {
+    if (a != 1.0) std::snprintf(text, sizeof text, "%g*", a);
+  }
+  char text[64] = "";
+};
 
 // Builds the text of an expression.
 class ExpressionPrinter {
@@ -104,21 +106,32 @@ class ExpressionPrinter {
     first_ = false;
   }
 
-  int linear_piece(PyObject *x, double k) {
+  // The pieces run inside the map walks, which must not see exceptions.
+  int linear_piece(PyObject *x, double k) noexcept {
     if (k == 0.0) return 0;
-    coefficient(k);
+    try {
+      coefficient(k);
+    } catch (...) {
+      PyErr_NoMemory();
+      return -1;
+    }
     return append_var_name(out_, x);
   }
 
-  int product_piece(PyObject *x, PyObject *y, double k) {
+  int product_piece(PyObject *x, PyObject *y, double k) noexcept {
     if (k == 0.0) return 0;
-    coefficient(k);
-    if (append_var_name(out_, x) != 0) return -1;
-    if (same_var(x, y)) {
-      out_ += "**2";
-      return 0;
+    try {
+      coefficient(k);
+      if (append_var_name(out_, x) != 0) return -1;
+      if (same_var(x, y)) {
+        out_ += "**2";
+        return 0;
+      }
+      out_ += '*';
+    } catch (...) {
+      PyErr_NoMemory();
+      return -1;
     }
-    out_ += '*';
     return append_var_name(out_, y);
   }
 
@@ -136,15 +149,15 @@ PyObject *constraint_str(PyObject *con) {
 }
 
 PyObject *linterm_str(PyObject *t) {
-  std::string p = coef_prefix(as_lt(t)->coef);
-  return PyUnicode_FromFormat("%s%S", p.c_str(), as_lt(t)->var);
+  CoefPrefix p(as_lt(t)->coef);
+  return PyUnicode_FromFormat("%s%S", p.text, as_lt(t)->var);
 }
 
 PyObject *quadterm_str(PyObject *t) {
   quadterm_s *q = as_qt(t);
-  std::string p = coef_prefix(q->coef);
-  if (same_var(q->var1, q->var2)) return PyUnicode_FromFormat("%s%S**2", p.c_str(), q->var1);
-  return PyUnicode_FromFormat("%s%S*%S", p.c_str(), q->var1, q->var2);
+  CoefPrefix p(q->coef);
+  if (same_var(q->var1, q->var2)) return PyUnicode_FromFormat("%s%S**2", p.text, q->var1);
+  return PyUnicode_FromFormat("%s%S*%S", p.text, q->var1, q->var2);
 }
 
 PyObject *expression_str(PyObject *e) { return ExpressionPrinter(as_ex(e)).run(); }
