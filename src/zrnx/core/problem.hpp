@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/catable.hpp"
+#include "core/results.hpp"
 #include "core/store.hpp"
 #include "nl/nlstore.hpp"
 #include "zrnx.h"
@@ -55,6 +56,9 @@ struct zrnx_problem {
   std::vector<std::vector<zrnx::CaValue>> objSolveValues;
 
   zrnl_problem *nl = nullptr;  // the nonlinear problem on top of this one, if any
+
+  // What the last solve left and what the next one starts from.
+  zrnx::SolveResults results;
 
   // Asked from another thread (ZRNXinterrupt); read by the engine.
   std::atomic<int> interruptReason{0};

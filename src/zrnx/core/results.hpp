@@ -87,6 +87,9 @@ struct SolveResults {
   std::vector<int> startRowstat, startColstat;
   std::vector<MipStart> mipStarts;
 
+  // The store version the solution belongs to (ProblemStore::version).
+  uint64_t version = 0;
+
   LogFile logfile;
 
   SolveResults() = default;
@@ -98,5 +101,16 @@ struct SolveResults {
   // Forgets the solution of the last solve (not the inputs for the next).
   void clearSolution();
 };
+
+class ProblemStore;
+
+// Values computed from the store for a given point (engine-independent).
+// Objective k at x: coefficients . x + constant (+ 1/2 x'Qx for k = 0).
+double objectiveValue(const ProblemStore &s, int k, const double *x);
+// slack_i = rhs_i - activity_i (activity with the row's quadratic part).
+void computeSlacks(const ProblemStore &s, const double *x, double *slack);
+// dj_j = c_j + (Qx)_j - sum_i y_i a_ij, the gradient of objective 0 less the
+// rows' contribution; x may be null for a problem without quadratic parts.
+void computeReducedCosts(const ProblemStore &s, const double *y, const double *x, double *dj);
 
 }  // namespace zrnx

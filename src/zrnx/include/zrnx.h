@@ -511,6 +511,79 @@ ZRNX_API int ZRNXsave(ZRNXprob prob);
 ZRNX_API int ZRNXsaveas(ZRNXprob prob, const char *filename);
 ZRNX_API int ZRNXrestore(ZRNXprob prob, const char *probname, const char *flags);
 
+/* ---- solving, results and the control of a run ----------------------------
+   Statuses use the values of the module constants: solve status 0 unstarted,
+   1 stopped, 2 failed, 3 completed; solution status 0 not found, 1 optimal,
+   2 feasible, 3 infeasible, 4 unbounded.  Flags: 'p' primal simplex, 'd'
+   dual simplex, 'b' barrier, 'n' network (dual simplex); empty or null: the
+   LP algorithm control decides.  Result vectors are indexed by the user's
+   columns and rows; an array argument given as null is skipped. */
+ZRNX_API int ZRNXoptimize(ZRNXprob prob, const char *flags, int *solvestatus, int *solstatus);
+/* The continuous relaxation (integrality, semi-continuity and the binaries
+   of rewritten constraints dropped). */
+ZRNX_API int ZRNXlpoptimize(ZRNXprob prob, const char *flags);
+ZRNX_API int ZRNXmipoptimize(ZRNXprob prob, const char *flags);
+/* Stops a running solve at the next opportunity (any thread); reason is a
+   stop_* value (<= 0: stop_user).  The solve ends with solve status 1. */
+ZRNX_API int ZRNXinterrupt(ZRNXprob prob, int reason);
+/* Every log line of the problem also goes to this file (null or "": none). */
+ZRNX_API int ZRNXsetlogfile(ZRNXprob prob, const char *filename);
+
+ZRNX_API int ZRNXgetlpsol(ZRNXprob prob, double *x, double *slack, double *duals, double *djs);
+/* Values of one column (x, dj) and one row (slack, dual); an index is only
+   checked when one of its outputs is asked for. */
+ZRNX_API int ZRNXgetlpsolval(ZRNXprob prob, int col, int row, double *x, double *slack,
+                             double *dual, double *dj);
+ZRNX_API int ZRNXgetmipsol(ZRNXprob prob, double *x, double *slack);
+ZRNX_API int ZRNXgetmipsolval(ZRNXprob prob, int col, int row, double *x, double *slack);
+/* Sets the current LP solution (x required; missing slacks and reduced
+   costs are computed, missing duals are zero); status 0. */
+ZRNX_API int ZRNXloadlpsol(ZRNXprob prob, const double *x, const double *slack,
+                           const double *duals, const double *djs, int *status);
+/* Status 0: the point is feasible and becomes the integer solution and the
+   start of the next MIP solve; 1: it is not feasible and is ignored. */
+ZRNX_API int ZRNXloadmipsol(ZRNXprob prob, const double *x, int *status);
+/* A starting solution for the next MIP solve: length values for the columns
+   colind, or for all columns when colind is null. */
+ZRNX_API int ZRNXaddmipsol(ZRNXprob prob, int length, const double *solval, const int *colind,
+                           const char *name);
+
+/* Basis statuses: 0 nonbasic at lower bound, 1 basic, 2 nonbasic at upper
+   bound, 3 superbasic (free, nonbasic); a row's status describes its
+   activity against its limits. */
+ZRNX_API int ZRNXgetbasis(ZRNXprob prob, int *rowstat, int *colstat);
+ZRNX_API int ZRNXgetbasisval(ZRNXprob prob, int row, int col, int *rowstat, int *colstat);
+/* The basis the next LP solve starts from. */
+ZRNX_API int ZRNXloadbasis(ZRNXprob prob, const int *rowstat, const int *colstat);
+
+/* Calculations on a given point (solution null: the current solution).
+   Objective values include the objective's constant. */
+ZRNX_API int ZRNXcalcobjective(ZRNXprob prob, const double *solution, double *objval);
+ZRNX_API int ZRNXcalcobjn(ZRNXprob prob, int objidx, const double *solution, double *objval);
+/* slack = rhs - activity. */
+ZRNX_API int ZRNXcalcslacks(ZRNXprob prob, const double *solution, double *slacks);
+/* dj = c + Qx - A'duals. */
+ZRNX_API int ZRNXcalcreducedcosts(ZRNXprob prob, const double *duals, const double *solution,
+                                  double *djs);
+/* property: 0/1 absolute/relative primal infeasibility, 2/3 absolute/
+   relative dual infeasibility, 4 largest fractionality of an integer
+   column. */
+ZRNX_API int ZRNXcalcsolinfo(ZRNXprob prob, const double *solution, const double *duals,
+                             int property, double *value);
+/* Infeasible columns (bounds), rows (limits), rows (dual sign) and columns
+   (reduced cost sign) of the current solution: counts, and index lists
+   where the arrays are given. */
+ZRNX_API int ZRNXgetinfeas(ZRNXprob prob, int *npv, int *nps, int *nds, int *ndv, int *mx,
+                           int *mslack, int *mdual, int *mdj);
+/* Certificates of the last LP solve: a primal ray (per column) of an
+   unbounded LP, a dual ray (per row) of an infeasible one.  hasray tells
+   whether there is one; with ray null only hasray is set. */
+ZRNX_API int ZRNXgetprimalray(ZRNXprob prob, double *ray, int *hasray);
+ZRNX_API int ZRNXgetdualray(ZRNXprob prob, double *ray, int *hasray);
+/* Index, rows first then columns, of the column along which the last LP
+   solve found the problem unbounded; -1 when there is none. */
+ZRNX_API int ZRNXgetunbvec(ZRNXprob prob, int *junb);
+
 #ifdef __cplusplus
 }
 #endif

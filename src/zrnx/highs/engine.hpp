@@ -1,0 +1,69 @@
+// The engine adapter: one run of HiGHS on an engine model.  This header and
+// engine_highs.cpp are the only places that know HiGHS; the solve driver
+// (driver.cpp) sees only what is declared here.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/problem.hpp"
+#include "core/reformulate.hpp"
+
+namespace zrnx {
+
+enum class EngineStatus {
+  Optimal,
+  Infeasible,
+  Unbounded,
+  InfeasibleOrUnbounded,
+  Cutoff,      // the objective cutoff was reached
+  Stopped,     // a limit or an interrupt ended the run (see stopReason)
+  NotConvex,   // the quadratic objective is not convex
+  Failed       // the engine reported an error (see message)
+};
+
+struct EngineOptions {
+  // 0: the LP algorithm control decides; 'p' primal simplex, 'd' dual
+  // simplex, 'b' barrier.
+  char algorithm = 0;
+  bool noPresolve = false;
+  // A starting basis in the user's rows and columns (basis_* values), used
+  // when the engine model is the user's LP itself.
+  const std::vector<int> *startRowstat = nullptr, *startColstat = nullptr;
+  // A starting solution: all engine columns (startX), or sparse values.
+  const std::vector<double> *startX = nullptr;
+  std::vector<int> startCols;
+  std::vector<double> startVals;
+};
+
+struct EngineResult {
+  EngineStatus status = EngineStatus::Failed;
+  int stopReason = 0;  // stop_* value when status is Stopped
+  std::string message;  // what went wrong when Failed
+  bool hasPrimal = false;  // x and rowAct hold a feasible point
+  bool hasDual = false;    // rowDual and colDual hold duals
+  std::vector<double> x, rowAct, rowDual, colDual;  // engine columns and rows
+  bool hasBasis = false;
+  std::vector<int> rowstat, colstat;  // basis_* values
+  bool hasPrimalRay = false, hasDualRay = false;
+  std::vector<double> primalRay, dualRay;
+  double objective = 0.0, bestBound = 0.0, gap = 0.0;
+  double maxPrimalInfeas = 0.0, maxDualInfeas = 0.0;
+  int64_t simplexIters = 0, barrierIters = 0, nodes = 0;
+  int mipSolutions = 0;
+  double time = 0.0;
+};
+
+// Set by the SIGINT handler of the driver; every running engine checks it.
+std::atomic<int> &sigintFlag();
+
+// Runs HiGHS on the model with the problem's controls.  Log lines go to
+// p.log(); the run stops early when p.interruptReason or sigintFlag() is set.
+EngineResult runHighs(Problem &p, const EngineModel &m, const EngineOptions &o);
+
+// Text of the engine's version, for the banner of a run.
+std::string engineVersion();
+
+}  // namespace zrnx

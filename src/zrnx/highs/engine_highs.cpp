@@ -1,0 +1,398 @@
+// One run of HiGHS through its C API: copy the engine model in, apply the
+// problem's controls, route the log, watch for interrupts, copy results out.
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "core/error.hpp"
+#include "core/results.hpp"
+#include "highs/engine.hpp"
+#include "interfaces/highs_c_api.h"
+
+namespace zrnx {
+
+namespace {
+
+constexpr double kInf = ZRNX_INFINITY;
+
+double toEngine(double v) {
+  if (v >= kInf) return std::numeric_limits<double>::infinity();
+  if (v <= -kInf) return -std::numeric_limits<double>::infinity();
+  return v;
+}
+
+double fromEngine(double v) {
+  if (v >= kInf) return kInf;
+  if (v <= -kInf) return -kInf;
+  return v;
+}
+
+// Owns one HiGHS instance.
+class Instance {
+ public:
+  Instance() : h_(Highs_create()) {
+    if (!h_) throw Error(kErrMemory, "Could not create an engine instance");
+  }
+  Instance(const Instance &) = delete;
+  Instance &operator=(const Instance &) = delete;
+  ~Instance() { Highs_destroy(h_); }
+  void *get() const { return h_; }
+
+ private:
+  void *h_;
+};
+
+// State the engine's callback works with during one run.
+struct RunContext {
+  Problem *prob;
+  std::string pending;  // text of a log line not yet ended
+  int mipSolutions = 0;
+  int stopReason = 0;   // set when an interrupt was requested
+
+  void emit(int type, const char *text) {
+    pending += text;
+    size_t pos;
+    while ((pos = pending.find('\n')) != std::string::npos) {
+      prob->log(type, pending.substr(0, pos));
+      pending.erase(0, pos + 1);
+    }
+  }
+  void flush() {
+    if (!pending.empty()) prob->log(kMsgInfo, pending);
+    pending.clear();
+  }
+  bool interrupted() {
+    int r = prob->interruptReason.load();
+    if (r != 0) {
+      stopReason = r;
+      return true;
+    }
+    if (sigintFlag().load()) {
+      stopReason = kStopCtrlC;
+      return true;
+    }
+    return false;
+  }
+};
+
+void callback(int type, const char *message, const HighsCallbackDataOut *out, HighsCallbackDataIn *in,
+              void *data) {
+  auto *ctx = static_cast<RunContext *>(data);
+  try {
+    switch (type) {
+      case kHighsCallbackLogging: {
+        int mt = kMsgInfo;
+        if (out) {
+          // HiGHS log types: 4 warning, 5 error.
+          if (out->log_type == 4) mt = kMsgWarning;
+          else if (out->log_type == 5) mt = kMsgError;
+        }
+        if (message) ctx->emit(mt, message);
+        break;
+      }
+      case kHighsCallbackMipImprovingSolution: ++ctx->mipSolutions; break;
+      case kHighsCallbackSimplexInterrupt:
+      case kHighsCallbackIpmInterrupt:
+      case kHighsCallbackMipInterrupt:
+        if (in && ctx->interrupted()) in->user_interrupt = 1;
+        break;
+      default: break;
+    }
+  } catch (...) {
+    // A failing message receiver must not unwind through the engine.
+  }
+}
+
+void setOption(void *h, const char *name, const CaDef &d, const CaValue &v) {
+  HighsInt type = -1;
+  if (Highs_getOptionType(h, name, &type) != kHighsStatusOk)
+    fail(kErrInternal, "Internal error: the engine has no option '%s' for control %s", name, d.name);
+  HighsInt st = kHighsStatusOk;
+  double dv = d.type == CaType::Dbl ? v.d : static_cast<double>(v.i);
+  std::string sname(name);
+  if (type == kHighsOptionTypeString) {
+    const char *s = nullptr;
+    if (sname == "presolve") s = v.i ? "choose" : "off";
+    else if (sname == "run_crossover") s = v.i ? "on" : "off";
+    else if (sname == "solver") {
+      switch (v.i) {
+        case 1:
+        case 2:
+          s = "simplex";
+          Highs_setIntOptionValue(h, "simplex_strategy", v.i == 1 ? 4 : 1);
+          break;
+        case 3: s = "ipm"; break;
+        case 4: s = "pdlp"; break;
+        default: s = "choose"; break;
+      }
+    } else {
+      fail(kErrInternal, "Internal error: no conversion of control %s to option '%s'", d.name, name);
+    }
+    st = Highs_setStringOptionValue(h, name, s);
+  } else if (type == kHighsOptionTypeBool) {
+    st = Highs_setBoolOptionValue(h, name, dv != 0.0);
+  } else if (type == kHighsOptionTypeInt) {
+    if (sname == "simplex_scale_strategy" && dv < 0) return;  // automatic: the engine's default
+    if (sname == "threads" && dv <= 0) return;
+    double c = std::min(std::max(dv, static_cast<double>(INT_MIN)), static_cast<double>(INT_MAX));
+    st = Highs_setIntOptionValue(h, name, static_cast<HighsInt>(c));
+  } else {
+    if (sname == "objective_bound" && std::fabs(dv) >= kInf) return;
+    st = Highs_setDoubleOptionValue(h, name, toEngine(dv));
+  }
+  if (st == kHighsStatusError) fail(kErrArgument, "The engine rejected the value of control %s", d.name);
+}
+
+void applyControls(void *h, const Problem &p, const EngineOptions &o) {
+  const auto &t = caTable();
+  for (size_t k = 0; k < t.size(); ++k) {
+    const CaDef &d = t[k];
+    if (d.kind != CaKind::Control || d.list != CaList::Solver || !d.highs) continue;
+    setOption(h, d.highs, d, p.values[k]);
+  }
+  switch (o.algorithm) {
+    case 'p':
+      Highs_setStringOptionValue(h, "solver", "simplex");
+      Highs_setIntOptionValue(h, "simplex_strategy", 4);
+      break;
+    case 'd':
+      Highs_setStringOptionValue(h, "solver", "simplex");
+      Highs_setIntOptionValue(h, "simplex_strategy", 1);
+      break;
+    case 'b': Highs_setStringOptionValue(h, "solver", "ipm"); break;
+    default: break;
+  }
+  if (o.noPresolve) Highs_setStringOptionValue(h, "presolve", "off");
+  // The log reaches the problem through the callback only.
+  Highs_setBoolOptionValue(h, "log_to_console", 0);
+  Highs_setStringOptionValue(h, "log_file", "");
+}
+
+void passModel(void *h, const EngineModel &m) {
+  const HighsInt n = m.ncols(), rws = m.nrows();
+  std::vector<double> lb(static_cast<size_t>(n)), ub(static_cast<size_t>(n));
+  std::vector<double> rlo(static_cast<size_t>(rws)), rhi(static_cast<size_t>(rws));
+  for (HighsInt j = 0; j < n; ++j) {
+    lb[static_cast<size_t>(j)] = toEngine(m.collb[static_cast<size_t>(j)]);
+    ub[static_cast<size_t>(j)] = toEngine(m.colub[static_cast<size_t>(j)]);
+  }
+  for (HighsInt i = 0; i < rws; ++i) {
+    rlo[static_cast<size_t>(i)] = toEngine(m.rowlb[static_cast<size_t>(i)]);
+    rhi[static_cast<size_t>(i)] = toEngine(m.rowub[static_cast<size_t>(i)]);
+  }
+  std::vector<HighsInt> start(static_cast<size_t>(rws) + 1), index;
+  std::vector<double> value;
+  for (HighsInt i = 0; i < rws; ++i) {
+    start[static_cast<size_t>(i)] = static_cast<HighsInt>(index.size());
+    for (const MatEntry &e : m.rows[static_cast<size_t>(i)]) {
+      index.push_back(e.col);
+      value.push_back(e.val);
+    }
+  }
+  start[static_cast<size_t>(rws)] = static_cast<HighsInt>(index.size());
+  if (index.size() > static_cast<size_t>(std::numeric_limits<HighsInt>::max()))
+    fail(kErrArgument, "The problem has more matrix elements than the engine accepts");
+  std::vector<HighsInt> integrality(static_cast<size_t>(n));
+  bool mip = false;
+  for (HighsInt j = 0; j < n; ++j) {
+    HighsInt v = kHighsVarTypeContinuous;
+    switch (m.coltype[static_cast<size_t>(j)]) {
+      case 'I': v = kHighsVarTypeInteger; break;
+      case 'S': v = kHighsVarTypeSemiContinuous; break;
+      case 'R': v = kHighsVarTypeSemiInteger; break;
+      default: break;
+    }
+    if (v != kHighsVarTypeContinuous) mip = true;
+    integrality[static_cast<size_t>(j)] = v;
+  }
+  // Hessian: lower triangle column-wise, i.e. for each column j the rows
+  // i >= j.  Our map holds (i, j), i <= j: entry Q[j][i] of column i.
+  std::vector<HighsInt> qstart, qindex;
+  std::vector<double> qvalue;
+  if (!m.q.empty()) {
+    std::vector<std::vector<std::pair<HighsInt, double>>> cols(static_cast<size_t>(n));
+    for (const auto &[key, v] : m.q) cols[static_cast<size_t>(key.first)].push_back({key.second, v});
+    qstart.resize(static_cast<size_t>(n) + 1);
+    for (HighsInt j = 0; j < n; ++j) {
+      qstart[static_cast<size_t>(j)] = static_cast<HighsInt>(qindex.size());
+      for (const auto &[i, v] : cols[static_cast<size_t>(j)]) {
+        qindex.push_back(i);
+        qvalue.push_back(v);
+      }
+    }
+    qstart[static_cast<size_t>(n)] = static_cast<HighsInt>(qindex.size());
+  }
+  HighsInt st = Highs_passModel(
+      h, n, rws, static_cast<HighsInt>(index.size()), static_cast<HighsInt>(qindex.size()), kHighsMatrixFormatRowwise,
+      kHighsHessianFormatTriangular, m.sense < 0 ? kHighsObjSenseMaximize : kHighsObjSenseMinimize, m.offset,
+      m.cost.data(), lb.data(), ub.data(), rlo.data(), rhi.data(), start.data(), index.data(), value.data(),
+      qindex.empty() ? nullptr : qstart.data(), qindex.empty() ? nullptr : qindex.data(),
+      qindex.empty() ? nullptr : qvalue.data(), mip ? integrality.data() : nullptr);
+  if (st == kHighsStatusError) fail(kErrArgument, "The engine did not accept the problem (see the log for why)");
+}
+
+int ourBasis(HighsInt s) {
+  switch (s) {
+    case kHighsBasisStatusBasic: return kBasisBasic;
+    case kHighsBasisStatusUpper: return kBasisUpper;
+    case kHighsBasisStatusZero: return kBasisSuper;
+    default: return kBasisLower;
+  }
+}
+
+HighsInt engineBasis(int s) {
+  switch (s) {
+    case kBasisBasic: return kHighsBasisStatusBasic;
+    case kBasisUpper: return kHighsBasisStatusUpper;
+    case kBasisSuper: return kHighsBasisStatusZero;
+    default: return kHighsBasisStatusLower;
+  }
+}
+
+double dblInfo(void *h, const char *name) {
+  double v = 0.0;
+  if (Highs_getDoubleInfoValue(h, name, &v) != kHighsStatusOk) return 0.0;
+  return v;
+}
+
+int64_t intInfo(void *h, const char *name) {
+  HighsInt type = 0;
+  if (Highs_getInfoType(h, name, &type) != kHighsStatusOk) return 0;
+  if (type == kHighsInfoTypeInt64) {
+    int64_t v = 0;
+    Highs_getInt64InfoValue(h, name, &v);
+    return v;
+  }
+  HighsInt v = 0;
+  Highs_getIntInfoValue(h, name, &v);
+  return v;
+}
+
+}  // namespace
+
+std::string engineVersion() { return Highs_version(); }
+
+EngineResult runHighs(Problem &p, const EngineModel &m, const EngineOptions &o) {
+  EngineResult r;
+  Instance inst;
+  void *h = inst.get();
+  RunContext ctx{&p, {}, 0, 0};
+  Highs_setCallback(h, callback, &ctx);
+  Highs_startCallback(h, kHighsCallbackLogging);
+  Highs_startCallback(h, kHighsCallbackSimplexInterrupt);
+  Highs_startCallback(h, kHighsCallbackIpmInterrupt);
+  Highs_startCallback(h, kHighsCallbackMipInterrupt);
+  Highs_startCallback(h, kHighsCallbackMipImprovingSolution);
+  applyControls(h, p, o);
+  passModel(h, m);
+  const bool mip = m.isMip();
+  const size_t n = static_cast<size_t>(m.ncols()), rws = static_cast<size_t>(m.nrows());
+
+  if (!mip && !m.reformulated && o.startColstat && o.startRowstat && o.startColstat->size() == n &&
+      o.startRowstat->size() == rws) {
+    std::vector<HighsInt> cs(n), rs(rws);
+    for (size_t j = 0; j < n; ++j) cs[j] = engineBasis((*o.startColstat)[j]);
+    for (size_t i = 0; i < rws; ++i) rs[i] = engineBasis((*o.startRowstat)[i]);
+    if (Highs_setBasis(h, cs.data(), rs.data()) != kHighsStatusOk)
+      p.log(kMsgWarning, "The loaded basis was not accepted; the solve starts from the engine's own basis");
+  }
+  if (o.startX && o.startX->size() == n) {
+    Highs_setSolution(h, o.startX->data(), nullptr, nullptr, nullptr);
+  } else if (!o.startCols.empty()) {
+    std::vector<HighsInt> idx(o.startCols.begin(), o.startCols.end());
+    Highs_setSparseSolution(h, static_cast<HighsInt>(idx.size()), idx.data(), o.startVals.data());
+  }
+
+  HighsInt runStatus = Highs_run(h);
+  ctx.flush();
+  HighsInt ms = Highs_getModelStatus(h);
+
+  r.time = Highs_getRunTime(h);
+  r.simplexIters = intInfo(h, "simplex_iteration_count");
+  r.barrierIters = intInfo(h, "ipm_iteration_count");
+  r.nodes = mip ? intInfo(h, "mip_node_count") : 0;
+  r.mipSolutions = ctx.mipSolutions;
+  r.maxPrimalInfeas = dblInfo(h, "max_primal_infeasibility");
+  r.maxDualInfeas = dblInfo(h, "max_dual_infeasibility");
+  r.objective = Highs_getObjectiveValue(h);
+  if (mip) {
+    r.bestBound = fromEngine(dblInfo(h, "mip_dual_bound"));
+    r.gap = fromEngine(dblInfo(h, "mip_gap"));
+  }
+
+  switch (ms) {
+    case kHighsModelStatusOptimal:
+    case kHighsModelStatusModelEmpty: r.status = EngineStatus::Optimal; break;
+    case kHighsModelStatusInfeasible: r.status = EngineStatus::Infeasible; break;
+    case kHighsModelStatusUnbounded: r.status = EngineStatus::Unbounded; break;
+    case kHighsModelStatusUnboundedOrInfeasible: r.status = EngineStatus::InfeasibleOrUnbounded; break;
+    case kHighsModelStatusObjectiveBound:
+    case kHighsModelStatusObjectiveTarget: r.status = EngineStatus::Cutoff; break;
+    case kHighsModelStatusTimeLimit: r.status = EngineStatus::Stopped; r.stopReason = kStopTimeLimit; break;
+    case kHighsModelStatusIterationLimit:
+      r.status = EngineStatus::Stopped;
+      r.stopReason = mip && r.nodes > 0 ? kStopNodeLimit : kStopIterLimit;
+      break;
+    case kHighsModelStatusSolutionLimit: r.status = EngineStatus::Stopped; r.stopReason = kStopSolLimit; break;
+    case kHighsModelStatusInterrupt:
+      r.status = EngineStatus::Stopped;
+      r.stopReason = ctx.stopReason ? ctx.stopReason : kStopUser;
+      break;
+    case kHighsModelStatusUnknown: r.status = EngineStatus::Stopped; r.stopReason = kStopGenericError; break;
+    default:
+      r.status = EngineStatus::Failed;
+      r.message = "The engine failed to solve the problem (see the log for why)";
+      break;
+  }
+  if (r.status == EngineStatus::Failed && !m.q.empty() && runStatus == kHighsStatusError) {
+    // The engine refuses quadratic objectives it finds not convex.
+    r.status = EngineStatus::NotConvex;
+    r.message = "The quadratic objective is not convex (or the engine could not solve it)";
+  }
+  // A run stopped by an interrupt may still report another status when the
+  // interrupt came at its very end: keep the status the engine gives then.
+
+  HighsInt primalStatus = 0, dualStatus = 0;
+  Highs_getIntInfoValue(h, "primal_solution_status", &primalStatus);
+  Highs_getIntInfoValue(h, "dual_solution_status", &dualStatus);
+  if (primalStatus == kHighsSolutionStatusFeasible ||
+      (r.status == EngineStatus::Optimal && primalStatus != kHighsSolutionStatusNone)) {
+    r.hasPrimal = true;
+    r.x.assign(n, 0.0);
+    r.rowAct.assign(rws, 0.0);
+    r.colDual.assign(n, 0.0);
+    r.rowDual.assign(rws, 0.0);
+    Highs_getSolution(h, r.x.data(), r.colDual.data(), r.rowAct.data(), r.rowDual.data());
+    r.hasDual = !mip && dualStatus == kHighsSolutionStatusFeasible;
+  }
+  if (!mip) {
+    HighsInt valid = 0;
+    Highs_getIntInfoValue(h, "basis_validity", &valid);
+    if (valid == kHighsBasisValidityValid) {
+      std::vector<HighsInt> cs(n), rs(rws);
+      if (Highs_getBasis(h, cs.data(), rs.data()) == kHighsStatusOk) {
+        r.hasBasis = true;
+        r.colstat.resize(n);
+        r.rowstat.resize(rws);
+        for (size_t j = 0; j < n; ++j) r.colstat[j] = ourBasis(cs[j]);
+        for (size_t i = 0; i < rws; ++i) r.rowstat[i] = ourBasis(rs[i]);
+      }
+    }
+    if (r.status == EngineStatus::Unbounded) {
+      HighsInt has = 0;
+      r.primalRay.assign(n, 0.0);
+      if (Highs_getPrimalRay(h, &has, r.primalRay.data()) == kHighsStatusOk && has) r.hasPrimalRay = true;
+      else r.primalRay.clear();
+    } else if (r.status == EngineStatus::Infeasible) {
+      HighsInt has = 0;
+      r.dualRay.assign(rws, 0.0);
+      if (Highs_getDualRay(h, &has, r.dualRay.data()) == kHighsStatusOk && has) r.hasDualRay = true;
+      else r.dualRay.clear();
+    }
+    ctx.flush();
+  }
+  return r;
+}
+
+}  // namespace zrnx
