@@ -334,7 +334,11 @@ EngineResult runHighs(Problem &p, const EngineModel &m, const EngineOptions &o) 
       r.status = EngineStatus::Stopped;
       r.stopReason = mip && r.nodes > 0 ? kStopNodeLimit : kStopIterLimit;
       break;
-    case kHighsModelStatusSolutionLimit: r.status = EngineStatus::Stopped; r.stopReason = kStopSolLimit; break;
+    case kHighsModelStatusSolutionLimit:
+      // The engine reports its node limit and its solution limit alike.
+      r.status = EngineStatus::Stopped;
+      r.stopReason = r.nodes >= p.intControl(ca::kMaxNodes) ? kStopNodeLimit : kStopSolLimit;
+      break;
     case kHighsModelStatusInterrupt:
       r.status = EngineStatus::Stopped;
       r.stopReason = ctx.stopReason ? ctx.stopReason : kStopUser;
