@@ -56,5 +56,8 @@ int problem_apply_default_controls(problem_s *p);
 extern PyMethodDef problem_lifecycle_methods[];
 extern PyMethodDef problem_control_methods[];
 extern PyMethodDef problem_output_methods[];
+extern PyMethodDef problem_building_methods[];
+extern PyMethodDef problem_objective_methods[];
+extern PyMethodDef problem_solve_methods[];
 // Joins the families into problem_type.tp_methods: 0 or -1.
 int problem_build_method_table();

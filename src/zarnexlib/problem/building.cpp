@@ -1,0 +1,832 @@
+// Moving modelling objects into the solver problem and out again: variables
+// become columns, constraints rows, sets special ordered sets, pairs of
+// constraints indicator rows.  Each object is appended to the problem's list
+// and entered in its index map at the index the library gives it, so list
+// position, map value and library index always agree.  Variables and
+// constraints go in batches: a call makes a fixed number of library calls
+// however many objects it carries.
+#include <Python.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "model/constraint.h"
+#include "model/expr.h"
+#include "model/sidemaps.h"
+#include "model/sos.h"
+#include "model/termmaps.h"
+#include "model/var.h"
+#include "module/callib.h"
+#include "module/errors.h"
+#include "module/pyref.h"
+#include "problem/problem.h"
+#include "problem/rows.h"
+#include "problem/visitor.h"
+
+namespace {
+
+constexpr int ZRN_ATTR_ROWS = 1001;
+constexpr int ZRN_ATTR_ORIGINALROWS = 1124;
+constexpr int ZRN_ATTR_ORIGINALCOLS = 1214;
+constexpr int ZRN_ATTR_ORIGINALSETS = 1194;
+constexpr int ZRN_NAMES_ROWS = 1;
+constexpr int ZRN_NAMES_COLS = 2;
+
+enum zrn_objkind { KIND_ROWS = 0, KIND_COLS = 1, KIND_SETS = 2 };
+
+int model_error(const char *msg) {
+  PyErr_SetString(zpy_model_exc, msg);
+  return -1;
+}
+
+// Keeps the pending Python error across cleanup work.
+class SavedError {
+ public:
+  SavedError() { PyErr_Fetch(&type_, &value_, &tb_); }
+  ~SavedError() { PyErr_Restore(type_, value_, tb_); }
+  SavedError(const SavedError &) = delete;
+  SavedError &operator=(const SavedError &) = delete;
+
+ private:
+  PyObject *type_, *value_, *tb_;
+};
+
+// ---- lists and maps of one kind of object ------------------------------------
+
+PyObject *kind_list(problem_s *p, int kind) {
+  return kind == KIND_ROWS ? p->constraints : kind == KIND_COLS ? p->vars : p->sos;
+}
+
+rowcolmap *kind_map(problem_s *p, int kind) {
+  return kind == KIND_ROWS ? p->conmap : kind == KIND_COLS ? p->varmap : p->sosmap;
+}
+
+bool is_kind(PyObject *obj, int kind) {
+  return kind == KIND_ROWS ? constraint_Check(obj) : kind == KIND_COLS ? var_Check(obj) : sos_Check(obj);
+}
+
+uint64_t serial_of(PyObject *obj, int kind) {
+  if (kind == KIND_ROWS) return constraint_serial(reinterpret_cast<constraint_s *>(obj));
+  if (kind == KIND_COLS) return var_serial(obj);
+  return static_cast<uint64_t>(reinterpret_cast<sos_s *>(obj)->serial);
+}
+
+// Takes back the objects appended from position start on: out of the list and
+// out of the map.  Used when a batch could not reach the library.
+void rollback_appended(problem_s *p, int kind, Py_ssize_t start) {
+  PyObject *list = kind_list(p, kind);
+  rowcolmap *map = kind_map(p, kind);
+  if (list == nullptr || map == nullptr) return;
+  Py_ssize_t n = PyList_GET_SIZE(list);
+  for (Py_ssize_t i = start; i < n; ++i) rowcolmap_del(map, serial_of(PyList_GET_ITEM(list, i), kind));
+  if (start < n) PyList_SetSlice(list, start, n, nullptr);
+}
+
+// Removes the library objects at the given positions (sorted, distinct, all
+// inside the list) from the library, the list and the map, and renumbers the
+// rest.  0, or -1 with an error set (nothing changed then).
+int delete_positions(problem_s *p, int kind, const std::vector<int> &idx) {
+  if (idx.empty()) return 0;
+  int n = static_cast<int>(idx.size());
+  int rc = kind == KIND_ROWS   ? zrnxapi::CallLib(ZRNXdelrows, p->prob, n, idx.data())
+           : kind == KIND_COLS ? zrnxapi::CallLib(ZRNXdelcols, p->prob, n, idx.data())
+                               : zrnxapi::CallLib(ZRNXdelsets, p->prob, n, idx.data());
+  if (rc != 0) return zrn_lib_error(p);
+
+  PyObject *list = kind_list(p, kind);
+  rowcolmap *map = kind_map(p, kind);
+  Py_ssize_t len = PyList_GET_SIZE(list);
+  for (int i : idx) rowcolmap_del(map, serial_of(PyList_GET_ITEM(list, i), kind));
+  if (n == 1) {
+    if (PyList_SetSlice(list, idx[0], idx[0] + 1, nullptr) != 0) return -1;
+  } else {
+    // The survivors in order, put in place with one slice assignment.
+    PyRef survivors(PyList_New(0));
+    if (!survivors) return -1;
+    size_t d = 0;
+    for (Py_ssize_t i = 0; i < len; ++i) {
+      if (d < idx.size() && idx[d] == i) {
+        ++d;
+        continue;
+      }
+      if (PyList_Append(survivors.get(), PyList_GET_ITEM(list, i)) != 0) return -1;
+    }
+    if (PyList_SetSlice(list, 0, len, survivors.get()) != 0) return -1;
+  }
+  // Every survivor gets its new position.
+  Py_ssize_t remaining = PyList_GET_SIZE(list);
+  for (Py_ssize_t i = static_cast<Py_ssize_t>(idx.front()); i < remaining; ++i) {
+    if (rowcolmap_set(map, serial_of(PyList_GET_ITEM(list, i), kind), i) != 0)
+      return model_error("Cannot delete item from problem");
+  }
+  return 0;
+}
+
+// Deletes the objects from position start on (those a failed call added).
+void delete_tail(problem_s *p, int kind, Py_ssize_t start) {
+  SavedError saved;
+  PyObject *list = kind_list(p, kind);
+  std::vector<int> idx;
+  for (Py_ssize_t i = start; i < PyList_GET_SIZE(list); ++i) idx.push_back(static_cast<int>(i));
+  if (delete_positions(p, kind, idx) != 0) {
+    // The library would not take them back: at least keep the Python side
+    // consistent with what the caller sees as failed.
+    PyErr_Clear();
+  }
+}
+
+// ---- variables ---------------------------------------------------------------
+
+struct VarBatch {
+  problem_s *p;
+  int first;
+  std::vector<char> types;
+  std::vector<double> lb, ub, threshold;
+  std::string names;
+};
+
+bool is_threshold_type(char t) { return t == 'S' || t == 'R' || t == 'P'; }
+
+int name_bytes(PyObject *name, const char *not_string, std::string *out) {
+  if (!PyUnicode_Check(name)) return model_error(not_string);
+  Py_ssize_t size = 0;
+  const char *text = PyUnicode_AsUTF8AndSize(name, &size);
+  if (text == nullptr) return -1;
+  // The names travel as one buffer of zero-terminated strings: a zero
+  // character inside a name would shift every name after it.
+  if (std::memchr(text, '\0', static_cast<size_t>(size)) != nullptr)
+    return model_error("Names must not contain a zero character");
+  out->append(text, static_cast<size_t>(size));
+  out->push_back('\0');
+  return 0;
+}
+
+int var_leaf(PyObject *leaf, void *ctx) {
+  auto *b = static_cast<VarBatch *>(ctx);
+  problem_s *p = b->p;
+  if (!var_Check(leaf)) return model_error("Incorrect objects added as variables to problem");
+  var_s *v = reinterpret_cast<var_s *>(leaf);
+  uint64_t serial = var_serial(v);
+  if (serial == 0) return model_error("Variable is not initialized");
+  if (rowcolmap_has(p->varmap, serial) == 1) return model_error("Variable already added to problem");
+
+  int type = var_gettype(v);
+  double lb = var_getlb(v), ub = var_getub(v), threshold = var_getthreshold(v);
+  if (var_checkbounds(type, &lb, &ub) != 0) return -1;
+  static const char letters[] = "CBISRP";
+  char letter = letters[type];
+  if (is_threshold_type(letter) && (threshold < lb || threshold > ub))
+    return model_error(
+        "Incorrect semi-continuous, semi-integer, or partially integer variable; check that its threshold is "
+        "between its lower and upper bounds");
+  PyRef name(var_getname(v));
+  if (!name) return -1;
+  if (name_bytes(name.get(), "Invalid variable name (must be a string)", &b->names) != 0) return -1;
+
+  if (PyList_Append(p->vars, leaf) != 0) return -1;
+  int col = b->first + static_cast<int>(b->types.size());
+  if (rowcolmap_set(p->varmap, serial, col) != 0) return model_error("Could not amend variable map");
+  b->types.push_back(letter);
+  b->lb.push_back(lb);
+  b->ub.push_back(ub);
+  b->threshold.push_back(threshold);
+  return ZRN_VISIT_CONTINUE;
+}
+
+// The steps after the columns exist: types, names, thresholds and the
+// bounds of binaries that are not 0 and 1.  0 or -1 (library error pending
+// in the problem).
+int finish_columns(problem_s *p, const VarBatch &b, const std::vector<int> &cols) {
+  int n = static_cast<int>(cols.size());
+  if (zrnxapi::CallLib(ZRNXchgcoltype, p->prob, n, cols.data(), b.types.data()) != 0) return -1;
+  if (zrnxapi::CallLib(ZRNXaddnames, p->prob, ZRN_NAMES_COLS, b.names.data(), cols.front(), cols.back()) != 0)
+    return -1;
+  std::vector<int> tcols;
+  std::vector<double> tvals;
+  std::vector<int> bcols;
+  std::vector<char> btypes;
+  std::vector<double> bvals;
+  for (int k = 0; k < n; ++k) {
+    char t = b.types[static_cast<size_t>(k)];
+    if (is_threshold_type(t)) {
+      tcols.push_back(cols[static_cast<size_t>(k)]);
+      tvals.push_back(b.threshold[static_cast<size_t>(k)]);
+    } else if (t == 'B' && (b.lb[static_cast<size_t>(k)] != 0.0 || b.ub[static_cast<size_t>(k)] != 1.0)) {
+      bcols.insert(bcols.end(), 2, cols[static_cast<size_t>(k)]);
+      btypes.push_back('L');
+      btypes.push_back('U');
+      bvals.push_back(b.lb[static_cast<size_t>(k)]);
+      bvals.push_back(b.ub[static_cast<size_t>(k)]);
+    }
+  }
+  if (!tcols.empty() && zrnxapi::CallLib(ZRNXchgglblimit, p->prob, static_cast<int>(tcols.size()), tcols.data(),
+                                         tvals.data()) != 0)
+    return -1;
+  if (!bcols.empty() && zrnxapi::CallLib(ZRNXchgbounds, p->prob, static_cast<int>(bcols.size()), bcols.data(),
+                                         btypes.data(), bvals.data()) != 0)
+    return -1;
+  return 0;
+}
+
+PyObject *problem_addVariable(PyObject *self, PyObject *args) {
+  problem_s *p = reinterpret_cast<problem_s *>(self);
+  if (checkProblemIsInitialized(p) != 0) return nullptr;
+  VarBatch b{p, 0, {}, {}, {}, {}, {}};
+  if (zrn_intattrib(p, ZRN_ATTR_ORIGINALCOLS, &b.first) != 0) return nullptr;
+  Py_ssize_t list_start = PyList_GET_SIZE(p->vars);
+  try {
+    if (zrn_visit(args, ZRN_VISIT_DEPTH, var_leaf, &b) == ZRN_VISIT_ERROR) {
+      SavedError saved;
+      rollback_appended(p, KIND_COLS, list_start);
+      return nullptr;
+    }
+    if (b.types.empty()) Py_RETURN_NONE;
+    int n = static_cast<int>(b.types.size());
+    std::vector<int64_t> start(static_cast<size_t>(n), 0);
+    std::vector<double> obj(static_cast<size_t>(n), 0.0);
+    if (zrnxapi::CallLib(ZRNXaddcols64, p->prob, n, int64_t{0}, obj.data(), start.data(),
+                         static_cast<const int *>(nullptr), static_cast<const double *>(nullptr), b.lb.data(),
+                         b.ub.data()) != 0) {
+      zrn_lib_error(p);
+      SavedError saved;
+      rollback_appended(p, KIND_COLS, list_start);
+      return nullptr;
+    }
+    int ncols = 0;
+    if (zrn_intattrib(p, ZRN_ATTR_ORIGINALCOLS, &ncols) != 0) {
+      delete_tail(p, KIND_COLS, list_start);
+      return nullptr;
+    }
+    std::vector<int> cols(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) cols[static_cast<size_t>(k)] = ncols - n + k;
+    if (finish_columns(p, b, cols) != 0) {
+      zrn_lib_error(p);
+      delete_tail(p, KIND_COLS, list_start);
+      return nullptr;
+    }
+  } catch (const std::bad_alloc &) {
+    PyErr_NoMemory();
+    SavedError saved;
+    rollback_appended(p, KIND_COLS, list_start);
+    return nullptr;
+  }
+  Py_RETURN_NONE;
+}
+
+// ---- constraints -------------------------------------------------------------
+
+struct ConBatch {
+  problem_s *p;
+  int first;
+  std::vector<char> types;
+  std::vector<double> rhs, range;
+  std::vector<int64_t> start;
+  std::vector<int64_t> qstart;
+  zrn_terms terms;
+  std::string names;
+};
+
+PyObject *constraint_body(PyObject *c) { return reinterpret_cast<constraint_s *>(c)->body; }
+
+// Puts one constraint into the batch (its row will be first + position).
+int add_to_batch(ConBatch *b, PyObject *leaf) {
+  problem_s *p = b->p;
+  constraint_s *c = reinterpret_cast<constraint_s *>(leaf);
+  if (c->body == nullptr) return model_error("Stale expression link, cannot add constraint");
+  if (rowcolmap_has(p->conmap, constraint_serial(c)) == 1) return model_error("Constraint already added to problem");
+  PyRef name(constraint_getname(c));
+  if (!name) return -1;
+  std::string name_text;
+  if (name_bytes(name.get(), "Invalid constraint name (must be a string)", &name_text) != 0) return -1;
+
+  // The body keeps its own reference while it is converted: the
+  // conversion does not run Python code, but the constraint is the
+  // caller's.
+  PyRef body = PyRef::borrow(c->body);
+  double constant = 0.0;
+  size_t nlin = b->terms.lincol.size();
+  size_t nq = b->terms.qcol1.size();
+  if (convertExpr(p, body.get(), false, &constant, &b->terms) != 0) {
+    b->terms.lincol.resize(nlin);
+    b->terms.lincoef.resize(nlin);
+    b->terms.qcol1.resize(nq);
+    b->terms.qcol2.resize(nq);
+    b->terms.qcoef.resize(nq);
+    return -1;
+  }
+  char type;
+  double rhs, range;
+  zrn_row_from_bounds(constraint_getlb(c), constraint_getub(c), constant, &type, &rhs, &range);
+
+  if (PyList_Append(p->constraints, leaf) != 0) return -1;
+  int row = b->first + static_cast<int>(b->types.size());
+  if (rowcolmap_set(p->conmap, constraint_serial(c), row) != 0) return model_error("Cannot add constraint to problem");
+  b->types.push_back(type);
+  b->rhs.push_back(rhs);
+  b->range.push_back(range);
+  b->start.push_back(static_cast<int64_t>(nlin));
+  b->qstart.push_back(static_cast<int64_t>(nq));
+  b->names += name_text;
+  return 0;
+}
+
+int con_leaf(PyObject *leaf, void *ctx) {
+  if (!constraint_Check(leaf)) return model_error("Invalid constraint");
+  return add_to_batch(static_cast<ConBatch *>(ctx), leaf) == 0 ? ZRN_VISIT_CONTINUE : ZRN_VISIT_ERROR;
+}
+
+// Sends the batch: rows, names, quadratic parts.  On failure the rows and
+// their list and map entries are taken back and -1 returned with the error
+// set.
+int flushConstraints(problem_s *p, ConBatch *b, Py_ssize_t list_start) {
+  int n = static_cast<int>(b->types.size());
+  if (n == 0) return 0;
+  zrn_terms &t = b->terms;
+  b->start.push_back(static_cast<int64_t>(t.lincol.size()));
+  b->qstart.push_back(static_cast<int64_t>(t.qcol1.size()));
+  if (zrnxapi::CallLib(ZRNXaddrows64, p->prob, n, static_cast<int64_t>(t.lincol.size()), b->types.data(),
+                       b->rhs.data(), b->range.data(), b->start.data(), t.lincol.data(), t.lincoef.data()) != 0) {
+    zrn_lib_error(p);
+    SavedError saved;
+    rollback_appended(p, KIND_ROWS, list_start);
+    return -1;
+  }
+  bool ok = zrnxapi::CallLib(ZRNXaddnames, p->prob, ZRN_NAMES_ROWS, b->names.data(), b->first, b->first + n - 1) == 0;
+  for (int k = 0; ok && k < n; ++k) {
+    int64_t q0 = b->qstart[static_cast<size_t>(k)], q1 = b->qstart[static_cast<size_t>(k) + 1];
+    if (q1 == q0) continue;
+    ok = zrnxapi::CallLib(ZRNXaddqmatrix64, p->prob, b->first + k, q1 - q0, t.qcol1.data() + q0,
+                          t.qcol2.data() + q0, t.qcoef.data() + q0) == 0;
+  }
+  if (!ok) {
+    zrn_lib_error(p);
+    delete_tail(p, KIND_ROWS, list_start);
+    return -1;
+  }
+  return 0;
+}
+
+PyObject *problem_addConstraint(PyObject *self, PyObject *args) {
+  problem_s *p = reinterpret_cast<problem_s *>(self);
+  if (checkProblemIsInitialized(p) != 0) return nullptr;
+  Py_ssize_t list_start = PyList_GET_SIZE(p->constraints);
+  try {
+    ConBatch b{p, 0, {}, {}, {}, {}, {}, {}, {}};
+    if (zrn_intattrib(p, ZRN_ATTR_ORIGINALROWS, &b.first) != 0) return nullptr;
+    if (zrn_visit(args, ZRN_VISIT_DEPTH, con_leaf, &b) == ZRN_VISIT_ERROR) {
+      SavedError saved;
+      rollback_appended(p, KIND_ROWS, list_start);
+      return nullptr;
+    }
+    if (flushConstraints(p, &b, list_start) != 0) return nullptr;
+  } catch (const std::bad_alloc &) {
+    PyErr_NoMemory();
+    SavedError saved;
+    rollback_appended(p, KIND_ROWS, list_start);
+    return nullptr;
+  }
+  Py_RETURN_NONE;
+}
+
+// ---- special ordered sets ------------------------------------------------------
+
+int sos_leaf(PyObject *leaf, void *ctx) {
+  problem_s *p = static_cast<problem_s *>(ctx);
+  if (!sos_Check(leaf)) return model_error("Object added is not a SOS");
+  sos_s *s = reinterpret_cast<sos_s *>(leaf);
+  uint64_t serial = static_cast<uint64_t>(s->serial);
+  if (rowcolmap_has(p->sosmap, serial) == 1) return model_error("SOS already added to problem");
+  if (s->indices == nullptr || s->weights == nullptr || !PyList_Check(s->indices) || !PyList_Check(s->weights))
+    return model_error("SOS indices must be passed as a list");
+  Py_ssize_t n = PyList_GET_SIZE(s->indices);
+  if (PyList_GET_SIZE(s->weights) != n)
+    return model_error("The lists of indices and weights of a SOS must have the same length");
+  std::vector<int> cols(static_cast<size_t>(n));
+  std::vector<double> weights(static_cast<size_t>(n));
+  for (Py_ssize_t i = 0; i < n; ++i) {
+    PyObject *item = PyList_GET_ITEM(s->indices, i);
+    if (var_Check(item)) {
+      int64_t col = -1;
+      if (rowcolmap_get(p->varmap, var_serial(item), &col) != 0)
+        return model_error("SOS contains variable that was not added to the problem");
+      cols[static_cast<size_t>(i)] = static_cast<int>(col);
+    } else if (PyLong_Check(item)) {
+      long v = PyLong_AsLong(item);
+      if (v == -1 && PyErr_Occurred()) return -1;
+      if (v < INT_MIN || v > INT_MAX) {
+        PyErr_Format(zpy_interf_exc, "Index out of range: %ld", v);
+        return -1;
+      }
+      cols[static_cast<size_t>(i)] = static_cast<int>(v);
+    } else {
+      return model_error("SOS indices must be passed as a list");
+    }
+    double w = PyFloat_AsDouble(PyList_GET_ITEM(s->weights, i));
+    if (w == -1.0 && PyErr_Occurred()) return -1;
+    weights[static_cast<size_t>(i)] = w;
+  }
+  char type = s->type == 2 ? '2' : '1';
+  int64_t start = 0;
+  if (zrnxapi::CallLib(ZRNXaddsets64, p->prob, 1, static_cast<int64_t>(n), &type, &start, cols.data(),
+                       weights.data()) != 0)
+    return zrn_lib_error(p);
+  int nsets = 0;
+  if (zrn_intattrib(p, ZRN_ATTR_ORIGINALSETS, &nsets) != 0) return -1;
+  if (PyList_Append(p->sos, leaf) != 0 || rowcolmap_set(p->sosmap, serial, nsets - 1) != 0) {
+    if (!PyErr_Occurred()) PyErr_NoMemory();
+    SavedError saved;
+    int last = nsets - 1;
+    zrnxapi::CallLib(ZRNXdelsets, p->prob, 1, &last);
+    rollback_appended(p, KIND_SETS, nsets - 1);
+    return -1;
+  }
+  return ZRN_VISIT_CONTINUE;
+}
+
+PyObject *problem_addSOS(PyObject *self, PyObject *args) {
+  problem_s *p = reinterpret_cast<problem_s *>(self);
+  if (checkProblemIsInitialized(p) != 0) return nullptr;
+  try {
+    if (zrn_visit(args, ZRN_VISIT_DEPTH, sos_leaf, p) == ZRN_VISIT_ERROR) return nullptr;
+  } catch (const std::bad_alloc &) {
+    return PyErr_NoMemory();
+  }
+  Py_RETURN_NONE;
+}
+
+// ---- indicators ------------------------------------------------------------------
+
+const char *const INDICATOR_USAGE =
+    "Invalid declaration of indicator constraints.\n"
+    "The problem.addIndicator function accepts either two constraints or one or more TUPLES of constraints,\n"
+    "as in the following examples:\n\n"
+    "p.addIndicator(z==1, 2*x + 4*y <= 4)\n\n"
+    "p.addIndicator((y1==1, 2*x1 + 4*x2 <= 4),\n"
+    "               (y2==1, 3*x1 -   x2 >= 2),\n"
+    "               (y3==1, 2*x1 + 4*x2 <= 4))\n";
+
+// The variable of an indicator condition (borrowed) or null with an error.
+PyObject *indicator_variable(PyObject *cond_body) {
+  int kind = getExprType(cond_body);
+  if (kind == EXPR_INVALID) PyErr_Clear();
+  if (kind == EXPR_VAR) return cond_body;
+  if (kind == EXPR_EXPRESSION) {
+    expression_s *e = reinterpret_cast<expression_s *>(cond_body);
+    if (e->constant != 0.0) {
+      model_error("Invalid condition for indicator constraints: must be a variable");
+      return nullptr;
+    }
+    if (linmap_size(e->linear) != 1) {
+      model_error("Invalid condition for indicator constraints: there must be exactly one variable");
+      return nullptr;
+    }
+    if (quadmap_size(e->quad) != 0) {
+      model_error("Invalid condition for indicator constraints: it cannot contain a quadratic expression");
+      return nullptr;
+    }
+    linmap_cursor *cur = nullptr;
+    PyObject *v = nullptr;
+    double coef = 0.0;
+    if (linmap_next(e->linear, &v, &coef, &cur) != 1) {
+      PyErr_NoMemory();
+      return nullptr;
+    }
+    linmap_iter_free(&cur);
+    if (coef != 1.0) {
+      model_error("Indicator variable must have coefficient 1");
+      return nullptr;
+    }
+    return v;
+  }
+  model_error("Invalid indicator expression. Must be var==0 or var==1, where var is a binary variable");
+  return nullptr;
+}
+
+// Adds one indicator row.  0, or -1 with an error set and nothing added.
+int add_one_indicator(problem_s *p, PyObject *cond, PyObject *con) {
+  PyObject *body = constraint_body(con);
+  int kind = body ? getExprType(body) : EXPR_INVALID;
+  if (kind == EXPR_INVALID) {
+    PyErr_Clear();
+    return model_error("Invalid constraint assigned to indicator");
+  }
+  if (kind == EXPR_NONLINEAR) return model_error("Nonlinear indicator constraints are not allowed");
+
+  PyObject *cbody = constraint_body(cond);
+  if (cbody == nullptr) return model_error("Invalid indicator expression. Must be var==0 or var==1, where var is a binary variable");
+  PyObject *v = indicator_variable(cbody);
+  if (v == nullptr) return -1;
+  int64_t col = -1;
+  if (rowcolmap_get(p->varmap, var_serial(v), &col) != 0)
+    return model_error("Indicator variable has not been added to problem yet");
+  constraint_s *cc = reinterpret_cast<constraint_s *>(cond);
+  double lb = constraint_getlb(cc), ub = constraint_getub(cc);
+  int complement;
+  if (lb == 1.0 && ub == 1.0) {
+    complement = 1;
+  } else if (lb == 0.0 && ub == 0.0) {
+    complement = -1;
+  } else {
+    PyRef name(var_getname(reinterpret_cast<var_s *>(v)));
+    if (!name) return -1;
+    PyErr_Format(zpy_model_exc,
+                 "Invalid condition for indicator constraints: must be %S == 0 or %S == 1", name.get(), name.get());
+    return -1;
+  }
+
+  Py_ssize_t list_start = PyList_GET_SIZE(p->constraints);
+  ConBatch b{p, 0, {}, {}, {}, {}, {}, {}, {}};
+  if (zrn_intattrib(p, ZRN_ATTR_ORIGINALROWS, &b.first) != 0) return -1;
+  if (!constraint_Check(con)) return model_error("Invalid constraint");
+  if (add_to_batch(&b, con) != 0) {
+    SavedError saved;
+    rollback_appended(p, KIND_ROWS, list_start);
+    return -1;
+  }
+  if (flushConstraints(p, &b, list_start) != 0) return -1;
+  int nrows = 0;
+  if (zrn_intattrib(p, ZRN_ATTR_ORIGINALROWS, &nrows) != 0) {
+    delete_tail(p, KIND_ROWS, list_start);
+    return -1;
+  }
+  int row = nrows - 1;
+  int icol = static_cast<int>(col);
+  if (zrnxapi::CallLib(ZRNXsetindicators, p->prob, 1, &row, &icol, &complement) != 0) {
+    zrn_lib_error(p);
+    delete_tail(p, KIND_ROWS, list_start);
+    return -1;
+  }
+  return 0;
+}
+
+bool is_constraint_pair(PyObject *t) {
+  return constraint_Check(PyTuple_GET_ITEM(t, 0)) && constraint_Check(PyTuple_GET_ITEM(t, 1));
+}
+
+PyObject *problem_addIndicator(PyObject *self, PyObject *args) {
+  problem_s *p = reinterpret_cast<problem_s *>(self);
+  if (checkProblemIsInitialized(p) != 0) return nullptr;
+  Py_ssize_t n = PyTuple_GET_SIZE(args);
+  if (n == 0) Py_RETURN_NONE;
+  try {
+    if (n == 2 && constraint_Check(PyTuple_GET_ITEM(args, 0)) && constraint_Check(PyTuple_GET_ITEM(args, 1))) {
+      if (add_one_indicator(p, PyTuple_GET_ITEM(args, 0), PyTuple_GET_ITEM(args, 1)) != 0) return nullptr;
+      Py_RETURN_NONE;
+    }
+    // Every argument is checked before any row is added.
+    for (Py_ssize_t i = 0; i < n; ++i) {
+      PyObject *t = PyTuple_GET_ITEM(args, i);
+      if (!PyTuple_Check(t) || PyTuple_GET_SIZE(t) != 2) {
+        model_error(INDICATOR_USAGE);
+        return nullptr;
+      }
+      if (!is_constraint_pair(t)) {
+        model_error("Invalid declaration of indicator constraints.");
+        return nullptr;
+      }
+    }
+    Py_ssize_t list_start = PyList_GET_SIZE(p->constraints);
+    for (Py_ssize_t i = 0; i < n; ++i) {
+      PyObject *t = PyTuple_GET_ITEM(args, i);
+      if (add_one_indicator(p, PyTuple_GET_ITEM(t, 0), PyTuple_GET_ITEM(t, 1)) != 0) {
+        // The indicators this call already added go again.
+        delete_tail(p, KIND_ROWS, list_start);
+        return nullptr;
+      }
+    }
+  } catch (const std::bad_alloc &) {
+    return PyErr_NoMemory();
+  }
+  Py_RETURN_NONE;
+}
+
+// ---- indices of objects ----------------------------------------------------------
+
+bool is_integer(PyObject *obj) {
+  if (PyLong_Check(obj)) return true;
+  if (PyFloat_Check(obj) || PyUnicode_Check(obj) || PyBytes_Check(obj)) return false;
+  // NumPy integer scalars.
+  return !var_Check(obj) && PyIndex_Check(obj) && !PySequence_Check(obj);
+}
+
+const char *kind_label(int kind) { return kind == KIND_ROWS ? "Constraint" : kind == KIND_COLS ? "Variable" : "SOS"; }
+const char *kind_invalid(int kind) {
+  return kind == KIND_ROWS ? "Invalid constraint object %S" : kind == KIND_COLS ? "Invalid variable object %S" : "Invalid SOS object %S";
+}
+
+// One element of an index argument: an integer or an object of the kind.
+int element_index(problem_s *p, int kind, PyObject *obj, long *out) {
+  if (is_integer(obj)) {
+    long v = PyLong_AsLong(obj);
+    if (v == -1 && PyErr_Occurred()) return -1;
+    if (v < INT_MIN || v > INT_MAX) {
+      PyErr_Format(zpy_interf_exc, "Index out of range: %ld", v);
+      return -1;
+    }
+    *out = v;
+    return 0;
+  }
+  if (is_kind(obj, kind)) {
+    int64_t index = -1;
+    if (rowcolmap_get(kind_map(p, kind), serial_of(obj, kind), &index) != 0) {
+      PyErr_Format(zpy_model_exc, "%s %S not in problem", kind_label(kind), obj);
+      return -1;
+    }
+    *out = static_cast<long>(index);
+    return 0;
+  }
+  PyErr_Format(zpy_model_exc, kind_invalid(kind), obj);
+  return -1;
+}
+
+struct IndexWalk {
+  problem_s *p;
+  int kind;
+  std::vector<int> idx;
+};
+
+int index_leaf(PyObject *leaf, void *ctx) {
+  auto *w = static_cast<IndexWalk *>(ctx);
+  long v = 0;
+  if (element_index(w->p, w->kind, leaf, &v) != 0) return ZRN_VISIT_ERROR;
+  w->idx.push_back(static_cast<int>(v));
+  return ZRN_VISIT_CONTINUE;
+}
+
+// first and last as the caller gave them; the messages for fetching and
+// deleting differ only in the out-of-range text.
+int check_first_last(long first, long last, Py_ssize_t len, const char *out_of_range) {
+  if (first < 0 || last < 0) return model_error("Parameters 'first' and 'last' must be both nonnegative when specified");
+  if (std::max(first, last) >= len) return model_error(out_of_range);
+  if (last < first) return model_error("Parameter 'first' must be less than, or equal to, 'last'");
+  return 0;
+}
+
+bool first_last_given(int first, int last) { return first != -1 || last != -1; }
+
+int delStuffInternal(problem_s *p, int first, int last, PyObject *index, int kind) {
+  if (kind != KIND_ROWS && kind != KIND_COLS && kind != KIND_SETS)
+    return model_error("Cannot delete object: must be variable, constraint, or SOS");
+  PyObject *list = kind_list(p, kind);
+  Py_ssize_t len = PyList_GET_SIZE(list);
+  std::vector<int> idx;
+  bool have_index = index != nullptr && index != Py_None;
+  if (!first_last_given(first, last)) {
+    if (!have_index) return model_error("At least one parameter must be specified");
+    if (is_integer(index) || is_kind(index, kind)) {
+      long v = 0;
+      if (element_index(p, kind, index, &v) != 0) return -1;
+      idx.push_back(static_cast<int>(v));
+    } else {
+      IndexWalk w{p, kind, {}};
+      if (zrn_visit(index, ZRN_VISIT_DEPTH, index_leaf, &w) == ZRN_VISIT_ERROR) return -1;
+      idx = std::move(w.idx);
+    }
+  } else {
+    if (have_index)
+      return model_error("Parameters 'first' and 'last' cannot be specified if 'index' is also specified");
+    if (check_first_last(first, last, len, "Parameters 'first' or 'last' are out of range") != 0) return -1;
+    for (int i = first; i <= last; ++i) idx.push_back(i);
+  }
+  std::sort(idx.begin(), idx.end());
+  idx.erase(std::unique(idx.begin(), idx.end()), idx.end());
+  // Indices are checked against the list so that the list and the library
+  // cannot drift apart.
+  if (!idx.empty() && (idx.front() < 0 || idx.back() >= len)) return model_error("Index out of range");
+  return delete_positions(p, kind, idx);
+}
+
+PyObject *del_method(PyObject *self, PyObject *args, PyObject *kwargs, int kind) {
+  problem_s *p = reinterpret_cast<problem_s *>(self);
+  if (checkProblemIsInitialized(p) != 0) return nullptr;
+  static const char *kwlist[] = {"index", "first", "last", nullptr};
+  PyObject *index = nullptr;
+  int first = -1, last = -1;
+  if (!PyArg_ParseTupleAndKeywords(args, kwargs, "|Oii", const_cast<char **>(kwlist), &index, &first, &last))
+    return nullptr;
+  try {
+    if (delStuffInternal(p, first, last, index, kind) != 0) return nullptr;
+  } catch (const std::bad_alloc &) {
+    return PyErr_NoMemory();
+  }
+  Py_RETURN_NONE;
+}
+
+PyObject *problem_delVariable(PyObject *self, PyObject *args, PyObject *kwargs) {
+  return del_method(self, args, kwargs, KIND_COLS);
+}
+PyObject *problem_delConstraint(PyObject *self, PyObject *args, PyObject *kwargs) {
+  return del_method(self, args, kwargs, KIND_ROWS);
+}
+PyObject *problem_delSOS(PyObject *self, PyObject *args, PyObject *kwargs) {
+  return del_method(self, args, kwargs, KIND_SETS);
+}
+
+PyObject *problem_getIndex(PyObject *self, PyObject *obj) {
+  problem_s *p = reinterpret_cast<problem_s *>(self);
+  if (checkProblemIsInitialized(p) != 0) return nullptr;
+  for (int kind : {KIND_COLS, KIND_ROWS, KIND_SETS}) {
+    if (!is_kind(obj, kind)) continue;
+    int64_t index = -1;
+    if (rowcolmap_get(kind_map(p, kind), serial_of(obj, kind), &index) == 0) return PyLong_FromLongLong(index);
+    break;
+  }
+  PyErr_SetString(zpy_model_exc, "Incorrect object(s) passed: need variable, constraint, or SOS");
+  return nullptr;
+}
+
+struct FetchWalk {
+  PyObject *list;
+  PyObject *out;
+};
+
+int fetch_leaf(PyObject *leaf, void *ctx) {
+  auto *w = static_cast<FetchWalk *>(ctx);
+  if (!is_integer(leaf)) return model_error("Error in index list(s): must contain only integers");
+  Py_ssize_t i = PyNumber_AsSsize_t(leaf, PyExc_IndexError);
+  if (i == -1 && PyErr_Occurred()) return ZRN_VISIT_ERROR;
+  if (i < 0 || i >= PyList_GET_SIZE(w->list)) {
+    PyErr_SetString(PyExc_IndexError, "list index out of range");
+    return ZRN_VISIT_ERROR;
+  }
+  return PyList_Append(w->out, PyList_GET_ITEM(w->list, i)) == 0 ? ZRN_VISIT_CONTINUE : ZRN_VISIT_ERROR;
+}
+
+PyObject *get_method(PyObject *self, PyObject *args, PyObject *kwargs, int kind) {
+  problem_s *p = reinterpret_cast<problem_s *>(self);
+  if (checkProblemIsInitialized(p) != 0) return nullptr;
+  static const char *kwlist[] = {"index", "first", "last", nullptr};
+  PyObject *index = nullptr;
+  int first = -1, last = -1;
+  if (!PyArg_ParseTupleAndKeywords(args, kwargs, "|Oii", const_cast<char **>(kwlist), &index, &first, &last))
+    return nullptr;
+  PyObject *list = kind_list(p, kind);
+  Py_ssize_t len = PyList_GET_SIZE(list);
+  bool have_index = index != nullptr && index != Py_None;
+  if (first_last_given(first, last)) {
+    if (have_index) {
+      model_error("Parameters 'first' and 'last' cannot be specified if 'index' is also specified");
+      return nullptr;
+    }
+    if (check_first_last(first, last, len, "Parameters 'first' and 'last' are out of range") != 0) return nullptr;
+    return PyList_GetSlice(list, first, last + 1);
+  }
+  if (!have_index) return PyList_GetSlice(list, 0, len);
+  if (is_integer(index)) {
+    Py_ssize_t i = PyNumber_AsSsize_t(index, PyExc_IndexError);
+    if (i == -1 && PyErr_Occurred()) return nullptr;
+    if (i < 0 || i >= len) {
+      PyErr_SetString(PyExc_IndexError, "list index out of range");
+      return nullptr;
+    }
+    return Py_NewRef(PyList_GET_ITEM(list, i));
+  }
+  PyRef out(PyList_New(0));
+  if (!out) return nullptr;
+  FetchWalk w{list, out.get()};
+  if (zrn_visit(index, ZRN_VISIT_DEPTH, fetch_leaf, &w) == ZRN_VISIT_ERROR) return nullptr;
+  return out.release();
+}
+
+PyObject *problem_getVariable(PyObject *self, PyObject *args, PyObject *kwargs) {
+  return get_method(self, args, kwargs, KIND_COLS);
+}
+PyObject *problem_getConstraint(PyObject *self, PyObject *args, PyObject *kwargs) {
+  return get_method(self, args, kwargs, KIND_ROWS);
+}
+PyObject *problem_getSOS(PyObject *self, PyObject *args, PyObject *kwargs) {
+  return get_method(self, args, kwargs, KIND_SETS);
+}
+
+template <PyObject *(*F)(PyObject *, PyObject *, PyObject *)>
+PyCFunction kw(void) {
+  return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(F));
+}
+
+}  // namespace
+
+PyMethodDef problem_building_methods[] = {
+    {"addVariable", problem_addVariable, METH_VARARGS, "Adds variables (or containers of them) as columns"},
+    {"addConstraint", problem_addConstraint, METH_VARARGS, "Adds constraints (or containers of them) as rows"},
+    {"addSOS", problem_addSOS, METH_VARARGS, "Adds special ordered sets"},
+    {"addIndicator", problem_addIndicator, METH_VARARGS,
+     "Adds indicator constraints: two constraints, or 2-tuples (condition, constraint)"},
+    {"delVariable", kw<problem_delVariable>(), METH_VARARGS | METH_KEYWORDS,
+     "delVariable(index=None, first=-1, last=-1): deletes columns"},
+    {"delConstraint", kw<problem_delConstraint>(), METH_VARARGS | METH_KEYWORDS,
+     "delConstraint(index=None, first=-1, last=-1): deletes rows"},
+    {"delSOS", kw<problem_delSOS>(), METH_VARARGS | METH_KEYWORDS,
+     "delSOS(index=None, first=-1, last=-1): deletes sets"},
+    {"getIndex", problem_getIndex, METH_O, "The column, row or set index of a variable, constraint or SOS"},
+    {"getVariable", kw<problem_getVariable>(), METH_VARARGS | METH_KEYWORDS,
+     "getVariable(index=None, first=-1, last=-1): variables of the problem"},
+    {"getConstraint", kw<problem_getConstraint>(), METH_VARARGS | METH_KEYWORDS,
+     "getConstraint(index=None, first=-1, last=-1): constraints of the problem"},
+    {"getSOS", kw<problem_getSOS>(), METH_VARARGS | METH_KEYWORDS,
+     "getSOS(index=None, first=-1, last=-1): special ordered sets of the problem"},
+    {nullptr, nullptr, 0, nullptr},
+};
