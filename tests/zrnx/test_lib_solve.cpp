@@ -236,6 +236,15 @@ std::vector<Case> knownCases() {
                     }),
                4.0,
                {}});
+  // min 2x + 5 with x >= 1: the reported objective includes the constant.
+  v.push_back({"ObjectiveConstant",
+               with(cols({2}, {0}, {kInf}),
+                    [](Model &m) {
+                      m.constant = 5.0;
+                      m.rows = {{'G', 1, {{0, 1}}}};
+                    }),
+               7.0,
+               {{0, 1.0}}});
   // min (x-1)^2 + (y-2)^2 - 5 = x^2 + y^2 - 2x - 4y, x + y <= 2: (0.5, 1.5).
   v.push_back({"ConvexQp",
                with(cols({-2, -4}, {-kInf, -kInf}, {kInf, kInf}),

@@ -71,6 +71,7 @@ struct Pwl {
 struct Model {
   int sense = 1;
   std::vector<double> obj, lb, ub;
+  double constant = 0.0;  // objective constant
   std::string types;                 // one letter per column; empty: all 'C'
   std::map<int, double> thresholds;  // for S, R, P columns
   std::vector<Row> rows;
@@ -155,6 +156,11 @@ inline void load(ZRNXprob p, const Model &m) {
                                w.y.data()),
               0)
         << probError(p);
+  }
+  if (m.constant != 0.0) {
+    int minus1 = -1;
+    double v = -m.constant;  // column -1 takes minus the constant
+    ASSERT_EQ(ZRNXchgobj(p, 1, &minus1, &v), 0) << probError(p);
   }
   if (m.sense != 1) {
     ASSERT_EQ(ZRNXchgobjsense(p, m.sense), 0) << probError(p);

@@ -6,6 +6,7 @@
 #include "core/capi.hpp"
 #include "core/reformulate.hpp"
 #include "highs/driver.hpp"
+#include "nl/nlstore.hpp"
 
 using namespace zrnx;
 
@@ -161,6 +162,7 @@ std::mutex logFileMutex;  // ZRNXsetlogfile and the writer of the lines
 
 ZRNX_EXPORT int ZRNXoptimize(ZRNXprob prob, const char *flags, int *solvestatus, int *solstatus) {
   return callProb(prob, [&](Problem &p) {
+    failIfNonlinear(p, "ZRNXoptimize");
     solveProblem(p, flags, SolveMode::Auto);
     if (solvestatus) *solvestatus = static_cast<int>(p.attrib(*findCa(ca::kSolveStatus)).i);
     if (solstatus) *solstatus = static_cast<int>(p.attrib(*findCa(ca::kSolStatus)).i);
@@ -168,11 +170,17 @@ ZRNX_EXPORT int ZRNXoptimize(ZRNXprob prob, const char *flags, int *solvestatus,
 }
 
 ZRNX_EXPORT int ZRNXlpoptimize(ZRNXprob prob, const char *flags) {
-  return callProb(prob, [&](Problem &p) { solveProblem(p, flags, SolveMode::Lp); });
+  return callProb(prob, [&](Problem &p) {
+    failIfNonlinear(p, "ZRNXlpoptimize");
+    solveProblem(p, flags, SolveMode::Lp);
+  });
 }
 
 ZRNX_EXPORT int ZRNXmipoptimize(ZRNXprob prob, const char *flags) {
-  return callProb(prob, [&](Problem &p) { solveProblem(p, flags, SolveMode::Mip); });
+  return callProb(prob, [&](Problem &p) {
+    failIfNonlinear(p, "ZRNXmipoptimize");
+    solveProblem(p, flags, SolveMode::Mip);
+  });
 }
 
 ZRNX_EXPORT int ZRNXinterrupt(ZRNXprob prob, int reason) {
@@ -321,7 +329,7 @@ ZRNX_EXPORT int ZRNXaddmipsol(ZRNXprob prob, int length, const double *solval, c
 ZRNX_EXPORT int ZRNXgetbasis(ZRNXprob prob, int *rowstat, int *colstat) {
   return callProb(prob, [&](Problem &p) {
     const SolveResults &r = p.results;
-    if (!r.haveBasis || r.rowstat.size() != static_cast<size_t>(p.store.nrows()) ||
+    if (!r.haveBasis || !current(p) || r.rowstat.size() != static_cast<size_t>(p.store.nrows()) ||
         r.colstat.size() != static_cast<size_t>(p.store.ncols()))
       fail(kErrGeneric, "No basis is available: the problem has no basis from a simplex or crossover solve of "
                         "an LP, or it has changed in size since");
@@ -335,7 +343,7 @@ ZRNX_EXPORT int ZRNXgetbasisval(ZRNXprob prob, int row, int col, int *rowstat, i
     if (rowstat) p.store.checkRow(row);
     if (colstat) p.store.checkCol(col);
     const SolveResults &r = p.results;
-    if (!r.haveBasis || r.rowstat.size() != static_cast<size_t>(p.store.nrows()) ||
+    if (!r.haveBasis || !current(p) || r.rowstat.size() != static_cast<size_t>(p.store.nrows()) ||
         r.colstat.size() != static_cast<size_t>(p.store.ncols()))
       fail(kErrGeneric, "No basis is available");
     if (rowstat) *rowstat = r.rowstat[static_cast<size_t>(row)];
@@ -492,7 +500,7 @@ ZRNX_EXPORT int ZRNXgetinfeas(ZRNXprob prob, int *npv, int *nps, int *nds, int *
 ZRNX_EXPORT int ZRNXgetprimalray(ZRNXprob prob, double *ray, int *hasray) {
   return callProb(prob, [&](Problem &p) {
     const SolveResults &r = p.results;
-    bool has = r.havePrimalRay && r.primalRay.size() == static_cast<size_t>(p.store.ncols());
+    bool has = r.havePrimalRay && current(p) && r.primalRay.size() == static_cast<size_t>(p.store.ncols());
     if (hasray) *hasray = has ? 1 : 0;
     if (!ray) return;
     if (!has) fail(kErrGeneric, "No primal ray is available: the last solve did not find the LP unbounded");
@@ -503,7 +511,7 @@ ZRNX_EXPORT int ZRNXgetprimalray(ZRNXprob prob, double *ray, int *hasray) {
 ZRNX_EXPORT int ZRNXgetdualray(ZRNXprob prob, double *ray, int *hasray) {
   return callProb(prob, [&](Problem &p) {
     const SolveResults &r = p.results;
-    bool has = r.haveDualRay && r.dualRay.size() == static_cast<size_t>(p.store.nrows());
+    bool has = r.haveDualRay && current(p) && r.dualRay.size() == static_cast<size_t>(p.store.nrows());
     if (hasray) *hasray = has ? 1 : 0;
     if (!ray) return;
     if (!has) fail(kErrGeneric, "No dual ray is available: the last solve did not find the LP infeasible");
@@ -515,6 +523,6 @@ ZRNX_EXPORT int ZRNXgetunbvec(ZRNXprob prob, int *junb) {
   return callProb(prob, [&](Problem &p) {
     need(junb, "junb");
     const SolveResults &r = p.results;
-    *junb = r.havePrimalRay ? r.unbvec : -1;
+    *junb = r.havePrimalRay && current(p) ? r.unbvec : -1;
   });
 }
