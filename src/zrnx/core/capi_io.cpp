@@ -8,6 +8,7 @@
 
 #include "core/capi.hpp"
 #include "io/problemfiles.hpp"
+#include "io/solfiles.hpp"
 #include "io/textio.hpp"
 
 using namespace zrnx;
@@ -105,5 +106,63 @@ ZRNX_EXPORT int ZRNXwriteprob(ZRNXprob prob, const char *filename, const char *f
       io::writeLp(p.store, f);
     else
       io::writeMps(p.store, f, hasFlag(flags, 'f'));
+  });
+}
+
+// ---- basis files ------------------------------------------------------------
+
+ZRNX_EXPORT int ZRNXreadbasis(ZRNXprob prob, const char *filename, const char * /*flags*/) {
+  return callProb(prob, [&](Problem &p) { io::readBasis(p, nameForReading(p, filename, {".bss"})); });
+}
+
+ZRNX_EXPORT int ZRNXwritebasis(ZRNXprob prob, const char *filename, const char * /*flags*/) {
+  return callProb(prob, [&](Problem &p) { io::writeBasis(p, nameForWriting(p, filename, ".bss")); });
+}
+
+// ---- solution files ---------------------------------------------------------
+
+ZRNX_EXPORT int ZRNXwritesol(ZRNXprob prob, const char *filename, const char * /*flags*/) {
+  return callProb(prob, [&](Problem &p) { io::writeSolCsv(p, nameForWriting(p, filename, ".csv")); });
+}
+
+ZRNX_EXPORT int ZRNXwriteprtsol(ZRNXprob prob, const char *filename, const char * /*flags*/) {
+  return callProb(prob, [&](Problem &p) { io::writePrtSol(p, nameForWriting(p, filename, ".prt")); });
+}
+
+ZRNX_EXPORT int ZRNXwritebinsol(ZRNXprob prob, const char *filename, const char * /*flags*/) {
+  return callProb(prob, [&](Problem &p) { io::writeBinSol(p, nameForWriting(p, filename, ".sol")); });
+}
+
+ZRNX_EXPORT int ZRNXreadbinsol(ZRNXprob prob, const char *filename, const char * /*flags*/) {
+  return callProb(prob, [&](Problem &p) { io::readBinSol(p, nameForReading(p, filename, {".sol"})); });
+}
+
+ZRNX_EXPORT int ZRNXwriteslxsol(ZRNXprob prob, const char *filename, const char * /*flags*/) {
+  return callProb(prob, [&](Problem &p) { io::writeSlxSol(p, nameForWriting(p, filename, ".slx")); });
+}
+
+ZRNX_EXPORT int ZRNXreadslxsol(ZRNXprob prob, const char *filename, const char * /*flags*/) {
+  return callProb(prob, [&](Problem &p) { io::readSlxSol(p, nameForReading(p, filename, {".slx"})); });
+}
+
+// ---- saved problems ---------------------------------------------------------
+
+ZRNX_EXPORT int ZRNXsave(ZRNXprob prob) {
+  return callProb(prob, [&](Problem &p) { io::saveProblem(p, nameForWriting(p, nullptr, ".svf")); });
+}
+
+ZRNX_EXPORT int ZRNXsaveas(ZRNXprob prob, const char *filename) {
+  return callProb(prob, [&](Problem &p) {
+    if (!filename || !*filename) fail(kErrArgument, "The file name is empty");
+    io::saveProblem(p, nameForWriting(p, filename, ".svf"));
+  });
+}
+
+ZRNX_EXPORT int ZRNXrestore(ZRNXprob prob, const char *probname, const char * /*flags*/) {
+  return callProb(prob, [&](Problem &p) {
+    std::string f = str(probname);
+    if (f.empty()) fail(kErrArgument, "The name of the problem to restore is empty");
+    if (!exists(f) && exists(f + ".svf")) f += ".svf";
+    io::restoreProblem(p, f);
   });
 }
