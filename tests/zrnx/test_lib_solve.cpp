@@ -292,6 +292,16 @@ std::vector<Case> knownCases() {
                     }),
                3.0,
                {{0, 0.0}, {1, 1.0}}});
+  // max x - y + 6b, x = y only when b = 1 (both sides of the equality
+  // rewritten): b = 1 with x = y gives 6, b = 0 would give 5.
+  v.push_back({"IndicatorEquality",
+               with(cols({1, -1, 6}, {0, 0, 0}, {5, 5, 1}, "CCB", -1),
+                    [](Model &m) {
+                      m.rows = {{'E', 0, {{0, 1}, {1, -1}}}};
+                      m.indicators = {{0, 2, 1}};
+                    }),
+               6.0,
+               {{2, 1.0}}});
   // r = max(x, y, 3); max r - 0.6x - 0.6y: x = y = 0, r = 3.
   v.push_back({"GenMax",
                with(cols({-0.6, -0.6, 1}, {0, 0, -10}, {5, 4, 10}, "", -1),
@@ -456,6 +466,19 @@ TEST(SolveStatus, InfeasibleMip) {
   EXPECT_EQ(intAttr(p, kMipStatus), 5);
   std::vector<double> x(1);
   EXPECT_NE(ZRNXgetmipsol(p, x.data(), nullptr), 0);
+}
+
+TEST(SolveStatus, NonConvexQuadraticObjectiveFails) {
+  Prob p;
+  Model m = cols({0, 0}, {0, 0}, {1, 1});
+  m.rows = {{'L', 1.5, {{0, 1}, {1, 1}}}};
+  m.q = {{0, 0, -2.0}, {1, 1, 1.0}};
+  load(p, m);
+  int solvestatus = -1, solstatus = -1;
+  ASSERT_EQ(ZRNXoptimize(p, "", &solvestatus, &solstatus), 0) << probError(p);
+  EXPECT_EQ(solvestatus, 2);
+  EXPECT_EQ(solstatus, 0);
+  EXPECT_EQ(intAttr(p, kLpStatus), 8);
 }
 
 TEST(SolveStatus, RelaxationOfAMip) {
