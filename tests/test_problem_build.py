@@ -272,3 +272,27 @@ def test_reference_counts_return_after_release(xyz):
     del p, q
     gc.collect()
     assert [sys.getrefcount(o) for o in objs] == before
+
+
+@pytest.mark.parametrize("add", [
+    lambda p, x: p.addVariable(zarnex.var(name="dup"), zarnex.var(name="dup")),
+    lambda p, x: p.addConstraint(zarnex.constraint(x >= 1, name="dup"), zarnex.constraint(x <= 5, name="dup")),
+])
+def test_library_failure_takes_the_whole_batch_back(add):
+    x = zarnex.var(name="x")
+    p = zarnex.problem()
+    p.addVariable(x)
+    with pytest.raises(zarnex.SolverError, match="Duplicate name 'dup'"):
+        add(p, x)
+    assert p.getVariable() == [x] and p.getConstraint() == []
+    assert (p.attributes.cols, p.attributes.rows) == (1, 0)
+
+
+def test_failed_indicator_takes_back_those_added_by_the_same_call():
+    x, b = zarnex.var(name="x"), zarnex.var(name="b", vartype=zarnex.binary)
+    p = zarnex.problem()
+    p.addVariable(x, b)
+    with pytest.raises(zarnex.ModelError, match="^Indicator variable has not been added to problem yet$"):
+        p.addIndicator((b == 1, x <= 1), (zarnex.var() == 1, x <= 2))
+    assert p.getConstraint() == [] and p.attributes.rows == 0
+    assert p.addIndicator() is None
