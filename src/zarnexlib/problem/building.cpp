@@ -436,12 +436,13 @@ int sos_leaf(PyObject *leaf, void *ctx) {
     return zrn_lib_error(p);
   int nsets = 0;
   if (zrn_intattrib(p, ZRN_ATTR_ORIGINALSETS, &nsets) != 0) return -1;
+  Py_ssize_t list_start = PyList_GET_SIZE(p->sos);
   if (PyList_Append(p->sos, leaf) != 0 || rowcolmap_set(p->sosmap, serial, nsets - 1) != 0) {
     if (!PyErr_Occurred()) PyErr_NoMemory();
     SavedError saved;
     int last = nsets - 1;
     zrnxapi::CallLib(ZRNXdelsets, p->prob, 1, &last);
-    rollback_appended(p, KIND_SETS, nsets - 1);
+    rollback_appended(p, KIND_SETS, list_start);
     return -1;
   }
   return ZRN_VISIT_CONTINUE;
