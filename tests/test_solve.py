@@ -1,6 +1,8 @@
 """Solving small real models and reading their results."""
 
 import signal
+import subprocess
+import sys
 
 import numpy as np
 import pytest
@@ -183,3 +185,34 @@ def test_result_lookup_errors(solved, call, msg):
     with pytest.raises(zarnex.ModelError) as err:
         call(p, x, c)
     assert str(err.value) == msg
+
+
+INTERRUPTED_SOLVE = """
+import os, signal, threading
+import zarnex
+m, n, seed = 5, 40, 12345
+a = []
+for i in range(m * n):
+    seed = (seed * 1103515245 + 12345) % 2**31
+    a.append(seed % 100)
+# A market-split problem: hard enough that branch and bound runs for minutes.
+x = [zarnex.var(vartype=zarnex.binary) for j in range(n)]
+up, down = [zarnex.var() for i in range(m)], [zarnex.var() for i in range(m)]
+p = zarnex.problem()
+p.setOutputEnabled(False)
+p.addVariable(x, up, down)
+rows = [a[i * n:(i + 1) * n] for i in range(m)]
+p.addConstraint([sum(r[j] * x[j] for j in range(n)) + up[i] - down[i] == sum(r) // 2 for i, r in enumerate(rows)])
+p.setObjective(sum(up) + sum(down))
+threading.Timer(0.5, lambda: os.kill(os.getpid(), signal.SIGINT)).start()
+status = p.solve()
+print(status[0].name, signal.getsignal(signal.SIGINT) is signal.default_int_handler)
+p.addConstraint(x[0] == 1)
+print(p.getProbStatusString() in ("mip_solution", "mip_no_sol_found", "mip_lp_optimal", "mip_lp_not_optimal"))
+"""
+
+
+def test_sigint_stops_a_long_solve_and_the_process_goes_on():
+    run = subprocess.run([sys.executable, "-c", INTERRUPTED_SOLVE], capture_output=True, text=True, timeout=300)
+    assert run.returncode == 0, run.stderr
+    assert run.stdout.split() == ["STOPPED", "True", "True"]
