@@ -468,6 +468,19 @@ TEST(SolveStatus, InfeasibleMip) {
   EXPECT_NE(ZRNXgetmipsol(p, x.data(), nullptr), 0);
 }
 
+TEST(SolveStatus, UnboundedMip) {
+  Prob p;
+  // max x + y, x - y <= 1.5, x integer.
+  Model m = cols({1, 1}, {0, 0}, {kInf, kInf}, "IC", -1);
+  m.rows = {{'L', 1.5, {{0, 1}, {1, -1}}}};
+  load(p, m);
+  int solvestatus = -1, solstatus = -1;
+  ASSERT_EQ(ZRNXoptimize(p, "", &solvestatus, &solstatus), 0) << probError(p);
+  EXPECT_EQ(solvestatus, kCompleted);
+  EXPECT_EQ(solstatus, kSolUnbounded);
+  EXPECT_EQ(intAttr(p, kMipStatus), 7);
+}
+
 TEST(SolveStatus, NonConvexQuadraticObjectiveFails) {
   Prob p;
   Model m = cols({0, 0}, {0, 0}, {1, 1});
