@@ -365,10 +365,53 @@ TEST_F(Nl, BadArgumentsFailWithAMessage) {
 
   // A nonlinear problem whose problem was destroyed only reports errors.
   auto [p2, n2] = another();
+  int count = -1;
+  ASSERT_EQ(ZRNLgetcoefs(n2, &count, nullptr, nullptr, 0), 0);  // follows p2 from here on
   ZRNXdestroyprob(p2);
   extra.back().first = nullptr;
   EXPECT_NE(add(n2, 0, 0, 1, kExp), 0);
   EXPECT_EQ(nlError(n2), "The problem under this nonlinear problem has been destroyed");
+}
+
+// The life of a nonlinear objective: a transfer column carries it, a transfer
+// row says formula - column = 0, and taking it away again removes both.
+TEST_F(Nl, ObjectiveTransferRowComesAndGoes) {
+  int trow = 3, tcol = 3;
+  int64_t start = 0;
+  double zero = 0, rhs = 0;
+  int zeroCol = 0;
+  ASSERT_EQ(ZRNXaddrows64(prob, 1, 1, "E", &rhs, nullptr, &start, &zeroCol, &zero), 0);
+  double one = 1, minus1 = -1, lo = -1e20, hi = 1e20;
+  ASSERT_EQ(ZRNXaddcols64(prob, 1, 1, &one, &start, &trow, &minus1, &lo, &hi), 0);
+  ASSERT_EQ(ZRNLchgvar(nl, tcol, &trow, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                       nullptr),
+            0);
+  int st = 0;
+  ASSERT_EQ(ZRNLgetrowstatus(nl, trow, &st), 0);
+  ASSERT_EQ(ZRNLchgrowstatus(nl, trow, st | 0x800), 0);
+  ASSERT_EQ(add(nl, trow, -1000, 1, kExp), 0);
+  ASSERT_EQ(add(nl, trow, 1, 2, kSinPlus), 0);
+  ASSERT_EQ(add(nl, 0, 2, 1, kMax), 0);  // a constraint's own formula stays
+
+  auto list = coefs(nl);
+  for (size_t k = list.size(); k-- > 0;)
+    if (list[k].first == trow) {
+      ASSERT_EQ(ZRNLdelcoefs(nl, 1, &list[k].first, &list[k].second), 0) << nlError(nl);
+    }
+  ASSERT_EQ(ZRNLgetrowstatus(nl, trow, &st), 0);
+  ASSERT_EQ(ZRNLchgrowstatus(nl, trow, st & ~0x800), 0);
+  int none = -1;
+  ASSERT_EQ(ZRNLchgvar(nl, tcol, &none, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                       nullptr, nullptr),
+            0);
+  ASSERT_EQ(ZRNLdelvars(nl, 1, &tcol), 0);
+  ASSERT_EQ(ZRNXdelcols(prob, 1, &tcol), 0) << nlError(nl);
+  ASSERT_EQ(ZRNXdelrows(prob, 1, &trow), 0);
+
+  EXPECT_EQ(coefs(nl), (std::vector<std::pair<int, int>>{{0, 2}}));
+  EXPECT_EQ(formula(nl, 0, 2), kMax);
+  EXPECT_EQ(intAttr(nl, 11999), 3);
+  EXPECT_EQ(intAttr(nl, 12000), 3);
 }
 
 // ---- formulas in both forms ------------------------------------------------------
