@@ -145,6 +145,7 @@ void writeFile(const std::string &path, const std::string &text) {
 struct Case {
   const char *name;
   void (*build)(ZRNXprob);
+  bool solvable;  // by the engine (quadratic rows are not)
 };
 
 void lpModel(ZRNXprob p) {
@@ -175,7 +176,7 @@ void mipModel(ZRNXprob p) {
   Model m;
   m.obj = {1, 2, 3, 4, 5, 6, 7};
   m.lb = {0, 0, 0, 0, 0, -3, 0};
-  m.ub = {1, 1, 9, 12, 20, 15, kInf};
+  m.ub = {1, 1, 9, 12, 20, 15, 50};
   m.types = "BBISRCI";
   m.thresholds = {{3, 2.5}, {4, 3}};
   m.rows = {{'G', 2, {{0, 1}, {1, 1}, {2, 1}}}, {'L', 10, {{3, 1}, {4, 1}, {5, 1}}}, {'L', 3, {{2, 1}, {6, 1}}}};
@@ -202,7 +203,7 @@ void qpModel(ZRNXprob p) {
   ASSERT_EQ(ZRNXaddqmatrix64(p, 2, 3, c1, c2, v), 0) << probError(p);
 }
 
-const Case kCases[] = {{"lp", lpModel}, {"mip", mipModel}, {"qp", qpModel}};
+const Case kCases[] = {{"lp", lpModel, true}, {"mip", mipModel, true}, {"qp", qpModel, false}};
 const char *const kFormats[] = {"", "f", "l"};
 
 class IoRoundTrip : public ::testing::TestWithParam<std::tuple<Case, const char *>> {};
@@ -218,6 +219,15 @@ TEST_P(IoRoundTrip, GivesTheSameModel) {
   ASSERT_EQ(ZRNXreadprob(b, written.c_str(), flags), 0) << probError(b);
   EXPECT_EQ(dump(b), before);
   std::remove(written.c_str());
+  if (!c.solvable) return;
+  // And it solves to the same optimum.
+  int st[2], sol[2];
+  ASSERT_EQ(ZRNXoptimize(a, "", &st[0], &sol[0]), 0) << probError(a);
+  ASSERT_EQ(ZRNXoptimize(b, "", &st[1], &sol[1]), 0) << probError(b);
+  EXPECT_EQ(sol[0], kSolOptimal);
+  EXPECT_EQ(sol[1], sol[0]);
+  int mip = intAttr(a, 1005) > 0 || intAttr(a, 1004) > 0;
+  EXPECT_NEAR(dblAttr(b, mip ? kMipObj : kLpObj), dblAttr(a, mip ? kMipObj : kLpObj), 1e-7);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, IoRoundTrip, ::testing::Combine(::testing::ValuesIn(kCases), ::testing::ValuesIn(kFormats)),

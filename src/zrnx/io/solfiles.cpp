@@ -141,6 +141,10 @@ class BinIn {
   void need(uint64_t bytes) {
     if (bytes > data_.size() - pos_) damaged("unexpected end");
   }
+  // Room for n items of `each` bytes (no overflow for any n).
+  void needItems(uint64_t n, size_t each) {
+    if (n > (data_.size() - pos_) / each) damaged("a count beyond the end");
+  }
   template <class T>
   T get() {
     need(sizeof(T));
@@ -463,7 +467,7 @@ void putQ(BinOut &o, const QMatrix &q) {
 
 void getQ(BinIn &in, std::vector<int> &a, std::vector<int> &b, std::vector<double> &v) {
   uint64_t n = in.get<uint64_t>();
-  in.need(n * 16);
+  in.needItems(n, 16);
   a.resize(n);
   b.resize(n);
   v.resize(n);
@@ -613,7 +617,7 @@ void restoreProblem(Problem &p, const std::string &path) {
   for (size_t i = 0; i < m; ++i) {
     start.push_back(static_cast<int64_t>(colind.size()));
     uint64_t k = in.get<uint64_t>();
-    in.need(k * 12);
+    in.needItems(k, 12);
     for (uint64_t e = 0; e < k; ++e) {
       colind.push_back(in.get<int32_t>());
       val.push_back(in.get<double>());
@@ -645,7 +649,7 @@ void restoreProblem(Problem &p, const std::string &path) {
   s.setIndicators(static_cast<int>(indRow.size()), indRow.data(), indCol.data(), indComp.data());
   uint32_t nobj = in.get<uint32_t>();
   if (nobj == 0) in.damaged("no objective");
-  in.need(static_cast<uint64_t>(nobj) * 44);
+  in.needItems(nobj, 44);
   for (uint32_t k = 0; k < nobj; ++k) {
     auto coef = in.vec<double>();
     if (coef.size() != n) in.damaged("objective of the wrong length");
