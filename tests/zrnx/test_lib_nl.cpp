@@ -86,14 +86,14 @@ class Nl : public ::testing::Test {
     for (int k = 0; k < count; ++k) out.emplace_back(r[static_cast<size_t>(k)], c[static_cast<size_t>(k)]);
     return out;
   }
-  static Toks formula(ZRNLprob n, int row, int col, double *factor = nullptr) {
+  static Toks formula(ZRNLprob n, int row, int col, double *factor = nullptr, int parsed = 1) {
     int len = -1;
     double f = 0;
-    EXPECT_EQ(ZRNLgetcoefformula(n, row, col, &f, 1, 0, &len, nullptr, nullptr), 0) << nlError(n);
+    EXPECT_EQ(ZRNLgetcoefformula(n, row, col, &f, parsed, 0, &len, nullptr, nullptr), 0) << nlError(n);
     if (len < 0) return {};
     std::vector<int> t(static_cast<size_t>(len));
     std::vector<double> v(static_cast<size_t>(len));
-    EXPECT_EQ(ZRNLgetcoefformula(n, row, col, nullptr, 1, len, &len, t.data(), v.data()), 0);
+    EXPECT_EQ(ZRNLgetcoefformula(n, row, col, nullptr, parsed, len, &len, t.data(), v.data()), 0);
     if (factor) *factor = f;
     Toks out;
     for (size_t k = 0; k < t.size(); ++k) out.push_back({t[k], v[k]});
@@ -424,9 +424,13 @@ struct Infix {
 
 class InfixForms : public Nl, public ::testing::WithParamInterface<Infix> {};
 
-TEST_P(InfixForms, AreStoredInParsedForm) {
+TEST_P(InfixForms, AreStoredInParsedFormAndComeBackUnparsed) {
   ASSERT_EQ(add(nl, 0, -1000, 1, GetParam().in, 0), 0) << nlError(nl);
   EXPECT_EQ(formula(nl, 0, -1000), GetParam().out);
+  // The unparsed form read back means the same: it parses to the same tokens.
+  Toks infix = formula(nl, 0, -1000, nullptr, 0);
+  ASSERT_EQ(add(nl, 1, -1000, 1, infix, 0), 0) << nlError(nl);
+  EXPECT_EQ(formula(nl, 1, -1000), GetParam().out);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -444,6 +448,12 @@ INSTANTIATE_TEST_SUITE_P(
         Infix{"2^3^x0 groups to the right",
               {{CON, 2}, {OP, POW}, {CON, 3}, {OP, POW}, {COL, 0}, {END, 0}},
               {{CON, 2}, {CON, 3}, {COL, 0}, {OP, POW}, {OP, POW}, {END, 0}}},
+        Infix{"(-x0)^2 keeps its brackets",
+              {{LB, 0}, {OP, NEG}, {COL, 0}, {RB, 0}, {OP, POW}, {CON, 2}, {END, 0}},
+              {{COL, 0}, {OP, NEG}, {CON, 2}, {OP, POW}, {END, 0}}},
+        Infix{"x0-(x1-1) keeps its brackets",
+              {{COL, 0}, {OP, MINUS}, {LB, 0}, {COL, 1}, {OP, MINUS}, {CON, 1}, {RB, 0}, {END, 0}},
+              {{COL, 0}, {COL, 1}, {CON, 1}, {OP, MINUS}, {OP, MINUS}, {END, 0}}},
         Infix{"max(x0, sin(x1)*2, 3)",
               {{FUN, MAX}, {LB, 0}, {COL, 0}, {DEL, 1}, {FUN, SIN}, {LB, 0}, {COL, 1}, {RB, 0}, {OP, MUL}, {CON, 2},
                {DEL, 1}, {CON, 3}, {RB, 0}, {END, 0}},

@@ -71,17 +71,17 @@ ZRNX_EXPORT int ZRNLgetcoefs(ZRNLprob nlprob, int *ncoefs, int *rowind, int *col
 ZRNX_EXPORT int ZRNLgetcoefformula(ZRNLprob nlprob, int row, int col, double *factor, int parsed,
                                    int maxtypes, int *ntypes, int *type, double *value) {
   return callNlStore(nlprob, [&](NlProblem &, NlStore &s) {
-    if (parsed == 0)
-      fail(kErrUnsupported, "ZRNLgetcoefformula: returning a formula in unparsed form is not supported yet");
-    if (parsed != 1) fail(kErrArgument, "The formula form %d is not valid: 1 parsed, 0 unparsed", parsed);
+    if (parsed != 0 && parsed != 1) fail(kErrArgument, "The formula form %d is not valid: 1 parsed, 0 unparsed", parsed);
     const NlCoef &c = s.coef(row, col);
-    const size_t len = c.formula.type.size();
+    const nl::Formula infix = parsed ? nl::Formula{} : nl::toInfix(c.formula);
+    const nl::Formula &out = parsed ? c.formula : infix;
+    const size_t len = out.type.size();
     if (type || value) {
       if (!type || !value) fail(kErrArgument, "Give both the token type and value arrays, or neither");
       if (maxtypes < 0) fail(kErrArgument, "The capacity maxtypes must not be negative (got %d)", maxtypes);
       size_t n = std::min(len, static_cast<size_t>(maxtypes));
-      std::copy_n(c.formula.type.begin(), n, type);
-      std::copy_n(c.formula.value.begin(), n, value);
+      std::copy_n(out.type.begin(), n, type);
+      std::copy_n(out.value.begin(), n, value);
     }
     put(factor, c.factor);
     put(ntypes, static_cast<int>(len));

@@ -426,8 +426,8 @@ ZRNX_API int ZRNLdelcoefs(ZRNLprob nlprob, int ncoefs, const int *rowind, const 
    receives the full count; with null arrays only the count is returned,
    otherwise at most maxcoefs pairs are written. */
 ZRNX_API int ZRNLgetcoefs(ZRNLprob nlprob, int *ncoefs, int *rowind, int *colind, int maxcoefs);
-/* Factor and formula (parsed form only, parsed = 1) of the last added
-   coefficient of (row, col); ntypes receives the token count; with null
+/* Factor and formula (parsed = 1: as stored; 0: in unparsed form, bracketed
+   where needed) of the last added coefficient of (row, col); ntypes receives the token count; with null
    type/value only factor and count are returned, otherwise at most maxtypes
    tokens are written. */
 ZRNX_API int ZRNLgetcoefformula(ZRNLprob nlprob, int row, int col, double *factor, int parsed,

@@ -260,6 +260,88 @@ Formula parseInfix(const int *type, const double *value, int n, const FormulaLim
   return checkParsed(out.type.data(), out.value.data(), static_cast<int>(out.type.size()), lim);
 }
 
+Formula toInfix(const Formula &f) {
+  struct Piece {
+    bool marker;
+    int prec;  // of the outermost operator; 9 for an operand or a call
+    Formula toks;
+  };
+  auto opPrec = [](int op) {
+    switch (op) {
+      case op_plus:
+      case op_minus: return 1;
+      case op_multiply:
+      case op_divide: return 2;
+      case op_uminus: return 3;
+      default: return 4;
+    }
+  };
+  auto append = [](Formula &to, const Formula &from, bool bracket) {
+    if (bracket) {
+      to.type.push_back(tok_lb);
+      to.value.push_back(0.0);
+    }
+    to.type.insert(to.type.end(), from.type.begin(), from.type.end());
+    to.value.insert(to.value.end(), from.value.begin(), from.value.end());
+    if (bracket) {
+      to.type.push_back(tok_rb);
+      to.value.push_back(0.0);
+    }
+  };
+  auto tok = [](Formula &to, int t, double v) {
+    to.type.push_back(t);
+    to.value.push_back(v);
+  };
+  std::vector<Piece> st;
+  for (size_t k = 0; k < f.type.size(); ++k) {
+    const int t = f.type[k];
+    const double v = f.value[k];
+    if (t == tok_eof) break;
+    if (t == tok_rb) {
+      st.push_back({true, 9, {}});
+    } else if (t == tok_con || t == tok_col) {
+      Piece p{false, 9, {}};
+      tok(p.toks, t, v);
+      st.push_back(std::move(p));
+    } else if (t == tok_ifun || t == tok_fun) {
+      size_t m = st.size();
+      while (m > 0 && !st[m - 1].marker) --m;  // m - 1 is the marker (the formula was checked)
+      Piece p{false, 9, {}};
+      tok(p.toks, t, v);
+      tok(p.toks, tok_lb, 0.0);
+      for (size_t a = m; a < st.size(); ++a) {
+        if (a > m) tok(p.toks, tok_del, op_comma);
+        append(p.toks, st[a].toks, false);
+      }
+      tok(p.toks, tok_rb, 0.0);
+      st.resize(m - 1);
+      st.push_back(std::move(p));
+    } else if (t == tok_op && v == op_uminus) {
+      Piece a = std::move(st.back());
+      st.pop_back();
+      Piece p{false, 3, {}};
+      tok(p.toks, tok_op, op_uminus);
+      append(p.toks, a.toks, a.prec < 3);
+      st.push_back(std::move(p));
+    } else {
+      const int op = static_cast<int>(v), pr = opPrec(op);
+      Piece b = std::move(st.back());
+      st.pop_back();
+      Piece a = std::move(st.back());
+      st.pop_back();
+      const bool right = op == op_exponent;
+      Piece p{false, pr, {}};
+      append(p.toks, a.toks, a.prec < pr || (a.prec == pr && right));
+      tok(p.toks, tok_op, op);
+      append(p.toks, b.toks, b.prec < pr || (b.prec == pr && !right));
+      st.push_back(std::move(p));
+    }
+  }
+  Formula out = st.empty() ? Formula{} : std::move(st.back().toks);
+  tok(out, tok_eof, 0.0);
+  return out;
+}
+
 void formulaColumns(const Formula &f, std::vector<int> &cols) {
   for (size_t k = 0; k < f.type.size(); ++k)
     if (f.type[k] == tok_col) cols.push_back(static_cast<int>(f.value[k]));

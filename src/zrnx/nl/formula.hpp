@@ -87,6 +87,10 @@ Formula checkParsed(const int *type, const double *value, int n, const FormulaLi
 // to the parsed form, checking it on the way.
 Formula parseInfix(const int *type, const double *value, int n, const FormulaLimits &lim);
 
+// Converts a stored (parsed) formula to the unparsed form, with brackets only
+// where the order of operations needs them.
+Formula toInfix(const Formula &f);
+
 // The columns a formula refers to (tok_col values).
 void formulaColumns(const Formula &f, std::vector<int> &cols);
 
