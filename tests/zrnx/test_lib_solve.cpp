@@ -14,13 +14,6 @@ using namespace solvetest;
 
 namespace {
 
-class SolveEnv : public ::testing::Environment {
- public:
-  void SetUp() override { ASSERT_EQ(ZRNXinit(nullptr), 0) << globalError(); }
-  void TearDown() override { ZRNXfree(); }
-};
-::testing::Environment *const solveEnv = ::testing::AddGlobalTestEnvironment(new SolveEnv);
-
 // netlib afiro: 27 rows, 32 columns, minimum -464.7531428571.
 Model afiro() {
   // Rows in file order; the objective row is separate.
@@ -399,6 +392,9 @@ TEST(SolveMultiObjective, LexicographicByPriority) {
     EXPECT_NEAR(x[0], yFirst ? 0.0 : 3.0, 1e-5);
     EXPECT_NEAR(x[1], yFirst ? 4.0 : 1.0, 1e-5);
     EXPECT_EQ(intAttr(p, 1399), 2);
+    double first = 0;  // the objective of the first solve of the sequence
+    ASSERT_EQ(ZRNXgetobjdblattrib(p, 0, 2010, &first), 0) << probError(p);
+    EXPECT_NEAR(first, yFirst ? 4.0 : 3.0, 1e-9);
     double v = 0;
     ASSERT_EQ(ZRNXcalcobjn(p, 1, nullptr, &v), 0) << probError(p);
     EXPECT_NEAR(v, x[1], 1e-9);

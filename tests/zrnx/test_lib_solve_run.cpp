@@ -17,13 +17,6 @@ using namespace solvetest;
 
 namespace {
 
-class RunEnv : public ::testing::Environment {
- public:
-  void SetUp() override { ASSERT_EQ(ZRNXinit(nullptr), 0) << globalError(); }
-  void TearDown() override { ZRNXfree(); }
-};
-::testing::Environment *const runEnv = ::testing::AddGlobalTestEnvironment(new RunEnv);
-
 enum : int { kStopTimeLimitReason = 1, kStopCtrlCReason = 2, kStopUserReason = 9 };
 
 // A MIP that branch and bound cannot finish for a long time; the time limit

@@ -83,14 +83,18 @@ struct Model {
   std::vector<Pwl> pwls;
 };
 
-// RAII problem handle.
+// RAII problem handle; it holds one start of the library for its lifetime.
 struct Prob {
   ZRNXprob p = nullptr;
-  Prob() { EXPECT_EQ(ZRNXcreateprob(&p), 0) << globalError(); }
+  Prob() {
+    EXPECT_EQ(ZRNXinit(nullptr), 0) << globalError();
+    EXPECT_EQ(ZRNXcreateprob(&p), 0) << globalError();
+  }
   Prob(const Prob &) = delete;
   Prob &operator=(const Prob &) = delete;
   ~Prob() {
     if (p) ZRNXdestroyprob(p);
+    ZRNXfree();
   }
   operator ZRNXprob() const { return p; }
 };

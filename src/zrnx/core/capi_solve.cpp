@@ -150,11 +150,13 @@ const double *pointOr(const Problem &p, const double *given) {
   return lpResults(p, false).x.data();
 }
 
-void writeLogLine(ZRNXprob, void *data, const char *msg, int len, int msgtype) {
-  if (msgtype > 0) static_cast<LogFile *>(data)->write(msg, len);
-}
-
 std::mutex logFileMutex;  // ZRNXsetlogfile and the writer of the lines
+
+void writeLogLine(ZRNXprob, void *data, const char *msg, int len, int msgtype) {
+  if (msgtype <= 0) return;
+  std::lock_guard lk(logFileMutex);
+  static_cast<LogFile *>(data)->write(msg, len);
+}
 
 }  // namespace
 
