@@ -41,6 +41,10 @@ class Started : public ::testing::Test {
 };
 
 TEST(Env, CountedStarts) {
+  // Other suites of this executable may keep the library started through a
+  // global test environment: stop it here and give those starts back after.
+  int held = 0;
+  while (ZRNXfree() == 0) ++held;
   ZRNXprob p = nullptr;
   EXPECT_NE(ZRNXcreateprob(&p), 0);
   EXPECT_EQ(p, nullptr);
@@ -59,6 +63,7 @@ TEST(Env, CountedStarts) {
   EXPECT_EQ(ZRNXgetintattrib(p, 1001, &rows), 0);
   EXPECT_EQ(rows, 0);
   EXPECT_EQ(ZRNXdestroyprob(p), 0);
+  for (; held > 0; --held) ZRNXinit(nullptr);
 }
 
 TEST(Env, VersionBannerAndSwitches) {

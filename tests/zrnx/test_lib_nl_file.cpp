@@ -1,6 +1,7 @@
 // The nonlinear problem file: a whole problem with its formulas written and
 // read back exactly, and bad files refused without touching the problem.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -45,7 +46,10 @@ class NlFile : public ::testing::Test {
     ZRNLfree();
     ZRNXfree();
   }
-  std::string path(const char *name) { return ::testing::TempDir() + "zrnx_nl_" + name; }
+  // ctest runs the cases in parallel processes: each process has its own files.
+  std::string path(const char *name) {
+    return ::testing::TempDir() + "zrnx_nl_" + std::to_string(::getpid()) + "_" + name;
+  }
 
   // Everything the file holds, each in a value that must survive exactly.
   void buildRich(ZRNXprob q, ZRNLprob nl) {
