@@ -139,6 +139,27 @@ TEST_P(Afiro, SolvesToTheKnownOptimumWithConsistentDuals) {
 
 INSTANTIATE_TEST_SUITE_P(Algorithms, Afiro, ::testing::Values("", "p", "d", "b"));
 
+TEST(SolveDuals, MaximisingGivesDualsOfTheMaximisation) {
+  // max -c'x over afiro: the same point, the objective and duals negated.
+  Prob p;
+  Model m = afiro();
+  for (double &c : m.obj) c = -c;
+  m.sense = -1;
+  load(p, m);
+  ASSERT_EQ(ZRNXoptimize(p, "", nullptr, nullptr), 0) << probError(p);
+  EXPECT_NEAR(dblAttr(p, kLpObj), -kAfiroOpt, 1e-6);
+  std::vector<double> x(m.obj.size()), dual(m.rows.size());
+  ASSERT_EQ(ZRNXgetlpsol(p, x.data(), nullptr, dual.data(), nullptr), 0) << probError(p);
+  double by = 0, dinf = -1;
+  for (size_t i = 0; i < m.rows.size(); ++i) by += m.rows[i].rhs * dual[i];
+  EXPECT_NEAR(by, -kAfiroOpt, 1e-6);
+  ASSERT_EQ(ZRNXcalcsolinfo(p, nullptr, nullptr, 2, &dinf), 0) << probError(p);
+  EXPECT_LT(dinf, 1e-7);
+  int nds = -1, ndv = -1;
+  ASSERT_EQ(ZRNXgetinfeas(p, nullptr, nullptr, &nds, &ndv, nullptr, nullptr, nullptr, nullptr), 0) << probError(p);
+  EXPECT_EQ(nds + ndv, 0);
+}
+
 TEST(SolveBasis, ReloadedOptimalBasisNeedsNoIterations) {
   Prob p;
   Model m = afiro();
