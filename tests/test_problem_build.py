@@ -296,3 +296,24 @@ def test_failed_indicator_takes_back_those_added_by_the_same_call():
         p.addIndicator((b == 1, x <= 1), (zarnex.var() == 1, x <= 2))
     assert p.getConstraint() == [] and p.attributes.rows == 0
     assert p.addIndicator() is None
+
+
+@pytest.mark.parametrize("kind", ["Variable", "Constraint", "SOS"])
+def test_each_kind_is_added_fetched_and_deleted_alike(kind):
+    x = zarnex.var(name="x")
+    objs = {
+        "Variable": lambda: [zarnex.var(name=f"v{k}") for k in range(3)],
+        "Constraint": lambda: [zarnex.constraint(x >= k, name=f"r{k}") for k in range(3)],
+        "SOS": lambda: [zarnex.sos([x], [k + 1]) for k in range(3)],
+    }[kind]()
+    p = zarnex.problem()
+    p.addVariable(x)
+    getattr(p, "add" + kind)(objs)
+    first = 1 if kind == "Variable" else 0
+    assert [p.getIndex(o) for o in objs] == [first, first + 1, first + 2]
+    getattr(p, "del" + kind)(objs[1])
+    assert getattr(p, "get" + kind)()[first:] == [objs[0], objs[2]]
+    assert [p.getIndex(o) for o in (objs[0], objs[2])] == [first, first + 1]
+    with pytest.raises(zarnex.ModelError, match=r"^Incorrect object\(s\) passed"):
+        p.getIndex(objs[1])
+    assert getattr(p, "get" + kind)(first + 1) is objs[2]
