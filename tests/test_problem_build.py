@@ -33,6 +33,7 @@ def xyz():
     (lambda x: zarnex.constraint(body=x + 5, lb=1, ub=4), -4, -1),    # 'R'
     (lambda x: zarnex.constraint(body=x + 5, lb=-INF, ub=INF), -100, 100),  # 'N'
     (lambda x: zarnex.constraint(body=2 * x - 1, lb=3), 2, 100),
+    (lambda x: zarnex.constraint(body=x, lb=1, ub=1 - 5e-7), 1, 1),   # within tolerance: 'E'
 ])
 def test_rows_from_constraints(xyz, make, low, high):
     x = xyz[0]

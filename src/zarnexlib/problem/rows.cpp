@@ -157,7 +157,9 @@ void zrn_row_from_bounds(double lb, double ub, double constant, char *type, doub
   *rhs = -constant;
   *range = 0.0;
   if (has_lb && has_ub) {
-    if (lb == ub) {
+    // Constraints accept an upper bound a hair below the lower one (within
+    // their tolerance); such a row is an equality, not a negative range.
+    if (lb >= ub) {
       *type = 'E';
       *rhs += lb;
     } else {
