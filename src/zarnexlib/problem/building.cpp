@@ -132,11 +132,9 @@ void delete_tail(problem_s *p, int kind, Py_ssize_t start) {
   PyObject *list = kind_list(p, kind);
   std::vector<int> idx;
   for (Py_ssize_t i = start; i < PyList_GET_SIZE(list); ++i) idx.push_back(static_cast<int>(i));
-  if (delete_positions(p, kind, idx) != 0) {
-    // The library would not take them back: at least keep the Python side
-    // consistent with what the caller sees as failed.
-    PyErr_Clear();
-  }
+  // Should the library refuse, the objects stay in the problem, listed and
+  // mapped where the library has them; the first error is the one reported.
+  if (delete_positions(p, kind, idx) != 0) PyErr_Clear();
 }
 
 // ---- variables ---------------------------------------------------------------
