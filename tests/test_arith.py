@@ -143,8 +143,6 @@ def test_neutral_operand_gives_the_same_object(ns, left, code):
     assert eval(code, {"a": a}) is a
 
 
-NONLINEAR = "Nonlinear expressions are not supported yet"
-
 ERRORS = [
     ("x / 0", "Division of variable by zero"),
     ("(x + y) / 0", "Division by zero"),
@@ -157,22 +155,6 @@ ERRORS = [
     ("x * np.uint8(1)", "Invalid object in operation: <1>"),
     ("(x + y) - object", "Invalid object in operation: <<class 'object'>>"),
     ("x / {}", "Invalid operands in division"),
-    # Results that need nonlinear expressions.
-    ("x ** 3", NONLINEAR),
-    ("x ** 0.5", NONLINEAR),
-    ("x ** y", NONLINEAR),
-    ("2 ** x", NONLINEAR),
-    ("x / y", NONLINEAR),
-    ("1 / x", NONLINEAR),
-    ("x / (2*x)", NONLINEAR),
-    ("(x*y) / z", NONLINEAR),
-    ("(x*y) * z", NONLINEAR),
-    ("(x*y) * (x + 1)", NONLINEAR),
-    ("(x*y + 1) * (x + 1)", NONLINEAR),
-    ("(x + 1) ** 3", NONLINEAR),
-    ("abs(x)", NONLINEAR),
-    ("x & y", NONLINEAR),
-    ("x | y", NONLINEAR),
 ]
 
 
@@ -180,9 +162,30 @@ ERRORS = [
 def test_errors(ns, code, message):
     with pytest.raises(zarnex.ModelError) as info:
         eval(code, ns)
-    assert str(info.value).startswith(message)
-    if message != NONLINEAR:
-        assert str(info.value) == message
+    assert str(info.value) == message
+
+
+# Results of degree above two, quotients by non-constants and powers other
+# than 0, 1 and 2 are nonlinear trees.
+@pytest.mark.parametrize("code,text", [
+    ("x ** 3", "(x ** 3)"),
+    ("x ** 0.5", "(x ** 0.5)"),
+    ("x ** y", "(x ** y)"),
+    ("2 ** x", "(2 ** x)"),
+    ("x / y", "(x / y)"),
+    ("1 / x", "(1 / x)"),
+    ("x / (2*x)", "(x / 2*x)"),
+    ("(x*y) / z", "(x*y / z)"),
+    ("(x*y) * z", "(x*y * z)"),
+    ("(x*y) * (x + 1)", "(x*y * 1 + x)"),
+    ("(x*y + 1) * (x + 1)", "(1 + x*y * 1 + x)"),
+    ("(x + 1) ** 3", "(1 + x ** 3)"),
+    ("abs(x)", "abs (x)"),
+    ("x & y", "and (x, y)"),
+    ("x | y", "or (x, y)"),
+])
+def test_nonlinear_results(ns, code, text):
+    check(ns, code, "nonlinear", text)
 
 
 @pytest.mark.parametrize("code,expected", [

@@ -97,7 +97,7 @@ def divisions(vs):
 
 def failures(vs):
     for v in vs:
-        for code in ("v / 0", "v ** 3", "(v * v) * v", "v < 1", "(v + 1) / 0"):
+        for code in ("v / 0", "v ** 3 / 0", "(v * v) * v < 1", "v < 1", "(v + 1) / 0"):
             with pytest.raises(zarnex.ModelError):
                 eval(code, {"v": v})
     return []

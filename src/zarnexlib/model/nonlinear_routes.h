@@ -1,9 +1,8 @@
 // Where the algebra of degree <= 2 hands work to nonlinear expression trees.
 //
 // Every operation whose result is of degree above two, or involves a
-// nonlinear operand, goes through one of these functions.  Until nonlinear
-// trees exist they raise ModelError "Nonlinear expressions are not supported
-// yet: <operation>"; the nonlinear subsystem replaces their bodies.
+// nonlinear operand, goes through one of these functions, which build the
+// trees of model/nonlinear.h.
 #pragma once
 
 #include <Python.h>

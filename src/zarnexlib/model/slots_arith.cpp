@@ -153,6 +153,10 @@ PyObject *expression_inplace(int op, PyObject *a, PyObject *b) {
 
 PyObject *zrn_expr::zrn_inplace(int op, PyObject *a, PyObject *b) {
   if (expression_Check(a)) return expression_inplace(op, a, b);
+  if (nl_is_nonlinear(a)) {
+    static const int nl_ops[] = {NL_IADD, NL_ISUB, NL_IMUL, NL_IDIV, NL_IPOW};
+    return nl_route_inplace(nl_ops[op], a, b);
+  }
   int ka = kind_noerr(a);
   if (ka < EXPR_VAR || ka > EXPR_QUADTERM) return binary(op, a, b);
   // Variables and terms never change: the neutral operand gives the left

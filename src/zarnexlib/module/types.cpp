@@ -2,6 +2,7 @@
 
 #include "model/constraint.h"
 #include "model/expr.h"
+#include "model/nonlinear.h"
 #include "model/sos.h"
 #include "model/var.h"
 #include "module/wrappers.h"
@@ -31,6 +32,8 @@ const zrn_type_entry zrn_types[] = {
     // Terms are made by operators only (their types refuse instantiation).
     {&linterm_type, false},
     {&quadterm_type, false},
+    // Nonlinear trees: made by operators and functions only, not public.
+    {&nonlinear_type, false},
 };
 
 struct zrn_public_type {

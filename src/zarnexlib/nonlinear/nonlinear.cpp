@@ -1,0 +1,344 @@
+// zarnex.nonlinear: the node record, its operator table, the constructors,
+// the operand walks and the scaled deep copy.
+#include "model/nonlinear.h"
+
+#include <utility>
+
+#include "model/expr.h"
+#include "module/errors.h"
+#include "module/pyref.h"
+
+const nonlin_print_tool printToolArray[NLC_COUNT] = {
+    {"+", NLA_NARY, NLP_INFIX},        // 0  sum
+    {"-", NLA_BINARY, NLP_INFIX},      // 1  a - b
+    {"-", NLA_UNARY, NLP_PREFIX},      // 2  negation
+    {"*", NLA_NARY, NLP_INFIX},        // 3  product
+    {"/", NLA_BINARY, NLP_INFIX},      // 4  quotient
+    {"**", NLA_BINARY, NLP_INFIX},     // 5  power
+    {"exp", NLA_UNARY, NLP_PREFIX},    // 6
+    {"log", NLA_UNARY, NLP_PREFIX},    // 7  natural logarithm
+    {"log10", NLA_UNARY, NLP_PREFIX},  // 8
+    {"sin", NLA_UNARY, NLP_PREFIX},    // 9
+    {"cos", NLA_UNARY, NLP_PREFIX},    // 10
+    {"tan", NLA_UNARY, NLP_PREFIX},    // 11
+    {"asin", NLA_UNARY, NLP_PREFIX},   // 12
+    {"acos", NLA_UNARY, NLP_PREFIX},   // 13
+    {"atan", NLA_UNARY, NLP_PREFIX},   // 14
+    {"max", NLA_NARY, NLP_PREFIX},     // 15
+    {"min", NLA_NARY, NLP_PREFIX},     // 16
+    {"abs", NLA_UNARY, NLP_PREFIX},    // 17
+    {"sign", NLA_UNARY, NLP_PREFIX},   // 18
+    {"erf", NLA_UNARY, NLP_PREFIX},    // 19
+    {"erfc", NLA_UNARY, NLP_PREFIX},   // 20
+    {"sqrt", NLA_UNARY, NLP_PREFIX},   // 21
+    {"and", NLA_NARY, NLP_PREFIX},     // 22
+    {"or", NLA_NARY, NLP_PREFIX},      // 23
+    {"pwl", NLA_NARY, NLP_PREFIX},     // 24 variable, then breakpoints
+    {"user", NLA_NARY, NLP_PREFIX},    // 25 callable, arguments...
+    {"user", NLA_NARY, NLP_PREFIX},    // 26
+    {"user", NLA_NARY, NLP_PREFIX},    // 27
+};
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// The type.
+
+int nonlinear_traverse(PyObject *self, visitproc visit, void *arg) {
+  Py_VISIT(as_nl(self)->operands);
+  return 0;
+}
+
+int nonlinear_clear(PyObject *self) {
+  Py_CLEAR(as_nl(self)->operands);
+  return 0;
+}
+
+void nonlinear_dealloc(PyObject *self) {
+  PyObject_GC_UnTrack(self);
+  // Deep trees are released without deep C recursion.
+  Py_TRASHCAN_BEGIN(self, nonlinear_dealloc)
+  Py_CLEAR(as_nl(self)->operands);
+  Py_TYPE(self)->tp_free(self);
+  Py_TRASHCAN_END
+}
+
+PyObject *nonlinear_richcompare(PyObject *a, PyObject *b, int op) { return make_constraint(a, b, op); }
+
+}  // namespace
+
+PyTypeObject nonlinear_type = {
+    .ob_base = PyVarObject_HEAD_INIT(nullptr, 0)
+    .tp_name = "zarnex.nonlinear",
+    .tp_basicsize = sizeof(nonlinear_s),
+    .tp_dealloc = nonlinear_dealloc,
+    .tp_repr = nonlin_str,
+    .tp_as_number = &nonlinear_number_methods,
+    .tp_str = nonlin_str,
+    // Nodes come from operators and functions only.
+    .tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_HAVE_GC | Py_TPFLAGS_DISALLOW_INSTANTIATION,
+    .tp_doc = PyDoc_STR("Internal class for functions that are neither quadratic nor linear nor constant"),
+    .tp_traverse = nonlinear_traverse,
+    .tp_clear = nonlinear_clear,
+    .tp_richcompare = nonlinear_richcompare,
+};
+
+namespace {
+
+// A new node with the given code, taking over the reference to operands.
+PyObject *node_new(int code, PyObject *operands_owned) {
+  PyRef ops(operands_owned);
+  if (!ops) return nullptr;
+  nonlinear_s *n = PyObject_GC_New(nonlinear_s, &nonlinear_type);
+  if (n == nullptr) return nullptr;
+  n->code = code;
+  n->operands = ops.release();
+  PyObject_GC_Track(reinterpret_cast<PyObject *>(n));
+  return reinterpret_cast<PyObject *>(n);
+}
+
+bool valid_kind(PyObject *obj) { return getExprType(obj) != EXPR_INVALID; }
+
+// Sums and products keep numeric coefficients as floats.
+PyObject *stored_operand(int code, PyObject *obj) {
+  if ((code == NLC_SUM || code == NLC_PROD) && zrn_is_numeric_const(obj) && !PyFloat_CheckExact(obj))
+    return PyNumber_Float(obj);
+  return Py_NewRef(obj);
+}
+
+// Appends the elements of obj when it is a node with this code, else obj.
+int append_flattened(PyObject *list, int code, PyObject *obj) {
+  if (nonlin_has_code(obj, code) && (PyList_Check(as_nl(obj)->operands) || PyTuple_Check(as_nl(obj)->operands))) {
+    PyRef items(PySequence_Tuple(as_nl(obj)->operands));
+    if (!items) return -1;
+    for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(items.get()); ++i)
+      if (PyList_Append(list, PyTuple_GET_ITEM(items.get(), i)) != 0) return -1;
+    return 0;
+  }
+  return PyList_Append(list, obj);
+}
+
+// Checks every element of an operand container.
+int check_elements(int code, PyObject *container, bool unary_mode) {
+  const char *msg = unary_mode ? "Invalid object in unary operation" : "Invalid object in n-ary operation";
+  Py_ssize_t n = PySequence_Fast_GET_SIZE(container);
+  PyObject **items = PySequence_Fast_ITEMS(container);
+  for (Py_ssize_t i = 0; i < n; ++i) {
+    PyObject *e = items[i];
+    if (i == 0 && nonlin_is_user_code(code) && PyCallable_Check(e)) continue;
+    if (zrn_is_array_or_sequence(e) || !valid_kind(e)) {
+      PyErr_SetString(zpy_model_exc, msg);
+      return -1;
+    }
+  }
+  return 0;
+}
+
+bool is_list_or_tuple(PyObject *o) { return PyList_Check(o) || PyTuple_Check(o); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Constructors.
+
+PyObject *nonlin_instantiate_unary(int code, PyObject *operand) {
+  if (!valid_kind(operand)) return nullptr;
+  return node_new(code, Py_NewRef(operand));
+}
+
+PyObject *nonlin_instantiate_binary(int code, PyObject *a, PyObject *b) {
+  if (!valid_kind(a) || !valid_kind(b)) return nullptr;
+  if (code == NLC_SUM || code == NLC_PROD || code == NLC_AND || code == NLC_OR) {
+    // A constant on the left goes last.
+    if (zrn_is_numeric_const(a)) std::swap(a, b);
+    PyRef first(stored_operand(code, a));
+    if (!first) return nullptr;
+    PyRef second(stored_operand(code, b));
+    if (!second) return nullptr;
+    PyObject *list = PyList_New(2);
+    if (list == nullptr) return nullptr;
+    PyList_SET_ITEM(list, 0, first.release());
+    PyList_SET_ITEM(list, 1, second.release());
+    return node_new(code, list);
+  }
+  return node_new(code, PyTuple_Pack(2, a, b));
+}
+
+PyObject *nonlin_instantiate_binary_flatten(int code, PyObject *a, PyObject *b) {
+  if (!valid_kind(a) || !valid_kind(b)) return nullptr;
+  PyRef list(PyList_New(0));
+  if (!list) return nullptr;
+  if (append_flattened(list.get(), code, a) != 0 || append_flattened(list.get(), code, b) != 0) return nullptr;
+  return node_new(code, list.release());
+}
+
+PyObject *nonlin_instantiate_nary(int code, PyObject *container) {
+  if (container == nullptr || !is_list_or_tuple(container)) {
+    PyErr_SetString(zpy_model_exc,
+                    "Could not create an n-ary nonlinear expression: the arguments must be in a list or tuple");
+    return nullptr;
+  }
+  if (check_elements(code, container, false) != 0) return nullptr;
+  return node_new(code, Py_NewRef(container));
+}
+
+PyObject *nonlin_instantiate_function(bool is_nary, int code, PyObject *argument) {
+  if (is_nary) return nonlin_instantiate_nary(code, argument);
+  if (argument == nullptr || is_list_or_tuple(argument)) {
+    PyErr_SetString(zpy_model_exc,
+                    "Could not create a unary nonlinear expression: the argument must be a single expression");
+    return nullptr;
+  }
+  bool ok = nonlin_is_user_code(code) && PyCallable_Check(argument);
+  if (!ok) {
+    ok = getExprType(argument) != EXPR_INVALID && !zrn_is_array_or_sequence(argument);
+    if (!ok) {
+      PyErr_SetString(zpy_model_exc, "Invalid object in unary operation");
+      return nullptr;
+    }
+  }
+  return node_new(code, Py_NewRef(argument));
+}
+
+// ---------------------------------------------------------------------------
+// Operand walks.
+
+Py_ssize_t nonlin_arg_size(PyObject *obj) {
+  if (!nonlinear_Check(obj)) return -1;
+  PyObject *ops = as_nl(obj)->operands;
+  if (ops == nullptr) return 0;
+  if (is_list_or_tuple(ops)) return PySequence_Fast_GET_SIZE(ops);
+  return 1;
+}
+
+namespace {
+
+PyObject *arg_at(PyObject *obj, Py_ssize_t i) {
+  PyObject *ops = as_nl(obj)->operands;
+  if (ops == nullptr) return nullptr;
+  if (is_list_or_tuple(ops)) return i < PySequence_Fast_GET_SIZE(ops) ? PySequence_Fast_GET_ITEM(ops, i) : nullptr;
+  return i == 0 ? ops : nullptr;
+}
+
+}  // namespace
+
+PyObject *nonlin_arg_first(PyObject *obj, Py_ssize_t *counter) {
+  if (!nonlinear_Check(obj)) {
+    PyErr_SetString(zpy_model_exc, "Accessing first argument list of an object that is not a nonlinear expression");
+    return nullptr;
+  }
+  *counter = 0;
+  return arg_at(obj, 0);
+}
+
+PyObject *nonlin_arg_next(PyObject *obj, Py_ssize_t *counter) {
+  if (!nonlinear_Check(obj)) {
+    PyErr_SetString(zpy_model_exc, "Accessing next argument list of an object that is not a nonlinear expression");
+    return nullptr;
+  }
+  ++*counter;
+  return arg_at(obj, *counter);
+}
+
+// ---------------------------------------------------------------------------
+// Scaled deep copy.
+
+namespace {
+
+// Replaces a failed element copy's error by the copy's own message, unless
+// the failure was of another nature (memory, recursion depth).
+void copy_failed(const char *msg) {
+  if (!PyErr_Occurred() || PyErr_ExceptionMatches(zpy_model_exc)) {
+    PyErr_Clear();
+    PyErr_SetString(zpy_model_exc, msg);
+  }
+}
+
+PyObject *copy_structure(PyObject *node) {
+  nonlinear_s *n = as_nl(node);
+  PyObject *ops = n->operands;
+  if (ops == nullptr) return node_new(n->code, Py_NewRef(Py_None));
+  if (!is_list_or_tuple(ops)) {
+    PyObject *c = general_copy(ops, 1.0);
+    if (c == nullptr) {
+      copy_failed("Invalid object being copied from single argument in a nonlinear expression");
+      return nullptr;
+    }
+    return node_new(n->code, c);
+  }
+  // Copy from a snapshot: copying an element runs no Python code that could
+  // change the list, but the snapshot keeps the walk safe regardless.
+  PyRef items(PySequence_Tuple(ops));
+  if (!items) return nullptr;
+  Py_ssize_t len = PyTuple_GET_SIZE(items.get());
+  bool list = PyList_Check(ops);
+  PyRef out(list ? PyList_New(len) : PyTuple_New(len));
+  if (!out) return nullptr;
+  for (Py_ssize_t i = 0; i < len; ++i) {
+    PyObject *e = PyTuple_GET_ITEM(items.get(), i);
+    PyObject *c;
+    if (i == 0 && nonlin_is_user_code(n->code) && PyCallable_Check(e) && !nonlinear_Check(e)) {
+      c = Py_NewRef(e);  // the user's callable is shared
+    } else {
+      c = general_copy(e, 1.0);
+      if (c == nullptr) {
+        copy_failed("Invalid object being copied from argument list/tuple in a nonlinear expression");
+        return nullptr;
+      }
+    }
+    if (list) PyList_SET_ITEM(out.get(), i, c);
+    else PyTuple_SET_ITEM(out.get(), i, c);
+  }
+  return node_new(n->code, out.release());
+}
+
+// x * v for a numeric constant v, as a float; null with an error.
+PyObject *scaled_constant(PyObject *v, double x) {
+  double d = PyFloat_AsDouble(v);
+  if (d == -1.0 && PyErr_Occurred()) return nullptr;
+  return PyFloat_FromDouble(x * d);
+}
+
+PyObject *copy_scaled(PyObject *node, double x) {
+  nonlinear_s *n = as_nl(node);
+  if (x != 1.0 && n->code == NLC_NEG && n->operands != nullptr) return general_copy(n->operands, -x);
+  // A tree scaled by zero is the number zero.
+  if (x == 0.0) return PyFloat_FromDouble(0.0);
+  PyRef copy(copy_structure(node));
+  if (!copy || x == 1.0) return copy.release();
+
+  nonlinear_s *c = as_nl(copy.get());
+  if (c->code == NLC_PROD && PyList_Check(c->operands)) {
+    PyObject *list = c->operands;
+    Py_ssize_t len = PyList_GET_SIZE(list);
+    if (len == 0) return PyFloat_FromDouble(x);
+    if (len == 1 && zrn_is_numeric_const(PyList_GET_ITEM(list, 0)))
+      return scaled_constant(PyList_GET_ITEM(list, 0), x);
+    // The coefficient of a product stands first or, as the operators keep
+    // it, last.
+    for (Py_ssize_t i : {Py_ssize_t(0), len - 1}) {
+      PyObject *e = PyList_GET_ITEM(list, i);
+      if (!zrn_is_numeric_const(e)) continue;
+      PyObject *scaled = scaled_constant(e, x);
+      if (scaled == nullptr) return nullptr;
+      if (PyList_SetItem(list, i, scaled) != 0) return nullptr;
+      return copy.release();
+    }
+  }
+  PyRef factor(PyFloat_FromDouble(x));
+  if (!factor) return nullptr;
+  return nonlin_instantiate_binary(NLC_PROD, copy.get(), factor.get());
+}
+
+}  // namespace
+
+PyObject *nonlin_copy(PyObject *node, double x) {
+  if (!nonlinear_Check(node)) {
+    PyErr_SetString(zpy_model_exc, "Invalid object being copied");
+    return nullptr;
+  }
+  if (Py_EnterRecursiveCall(" while copying a nonlinear expression")) return nullptr;
+  PyObject *r = copy_scaled(node, x);
+  Py_LeaveRecursiveCall();
+  return r;
+}

@@ -1,0 +1,215 @@
+"""Nonlinear expression trees: the nodes that products of degree above two,
+quotients, powers and logical operators build, their in-place forms,
+printing, and the constraints made by comparing them."""
+
+import gc
+import sys
+
+import numpy as np
+import pytest
+
+import zarnex
+
+INF = 1e20
+
+
+@pytest.fixture
+def ns():
+    """Variables whose serials ascend in the order x, y, z, w."""
+    x = zarnex.var(name="x")
+    y = zarnex.var(name="y")
+    z = zarnex.var(name="z")
+    w = zarnex.var(name="w")
+    return {"x": x, "y": y, "z": z, "w": w, "f": x * y * z, "g": x ** 2.5, "np": np, "zarnex": zarnex}
+
+
+def run(ns, code):
+    """Runs statements; the result is the value of the name r."""
+    env = dict(ns)
+    exec(code, env)
+    return env["r"]
+
+
+@pytest.mark.parametrize("code,kind,text", [
+    # Products keep their coefficient last.
+    ("r = f", "nonlinear", "(x*y * z)"),
+    ("r = f * 2", "nonlinear", "((x*y * z) * 2.0)"),
+    ("r = 2 * f", "nonlinear", "((x*y * z) * 2.0)"),
+    ("r = f * 0", "float", 0.0),
+    ("r = f * 1", "nonlinear", "(x*y * z)"),
+    ("r = f * -1", "nonlinear", "- ((x*y * z))"),
+    ("r = -f", "nonlinear", "- ((x*y * z))"),
+    ("r = abs(f)", "nonlinear", "abs ((x*y * z))"),
+    # Sums keep what is not nonlinear in one trailing element.
+    ("r = 3 + g", "nonlinear", "((x ** 2.5) + 3.0)"),
+    ("r = (3 + g) + x", "nonlinear", "((x ** 2.5) + 3 + x)"),
+    ("r = (3 + g) + (x + 2*y)", "nonlinear", "((x ** 2.5) + 3 + x +2 y)"),
+    ("r = (g + x) + (f + y)", "nonlinear", "((x ** 2.5) + (x*y * z) +   x + y)"),
+    ("r = (g + x) - (f + x)", "nonlinear", "((x ** 2.5) + - ((x*y * z)))"),
+    ("r = g + 0", "nonlinear", "(x ** 2.5)"),
+    ("r = 0 + g", "nonlinear", "(x ** 2.5)"),
+    ("r = g - f", "nonlinear", "((x ** 2.5) - (x*y * z))"),
+    ("r = 0 - g", "nonlinear", "- ((x ** 2.5))"),
+    ("r = (g + 1) - 1", "nonlinear", "((x ** 2.5))"),
+    # Quotients and powers.
+    ("r = f / y", "nonlinear", "((x*y * z) / y)"),
+    ("r = 0 / f", "float", 0.0),
+    ("r = f / 1", "nonlinear", "(x*y * z)"),
+    ("r = f ** 0", "float", 1.0),
+    ("r = 1 ** f", "float", 1.0),
+    ("r = f ** 1", "nonlinear", "(x*y * z)"),
+    ("r = 2 ** g", "nonlinear", "(2 ** (x ** 2.5))"),
+    # Logical operators flatten nodes of their own kind.
+    ("r = (x & y) & z", "nonlinear", "and (x, y, z)"),
+    ("r = x | (y | z)", "nonlinear", "or (x, y, z)"),
+    ("r = (x & y) | z", "nonlinear", "or (and (x, y), z)"),
+    ("r = f & g", "nonlinear", "and ((x*y * z), (x ** 2.5))"),
+])
+def test_operations(ns, code, kind, text):
+    r = run(ns, code)
+    assert type(r).__name__ == kind
+    if kind == "float":
+        assert r == text
+    else:
+        assert str(r) == text == repr(r)
+
+
+@pytest.mark.parametrize("code,text,same", [
+    # Sums and products grow in place; a quotient or power takes the new
+    # factor into its denominator or exponent.
+    ("a = g + x; r = a; a += f", "((x ** 2.5) + (x*y * z) + x)", True),
+    ("a = g + x; r = a; a -= g", "((x ** 2.5) + - ((x ** 2.5)) + x)", True),
+    ("a = g + 1; r = a; a += a", "((x ** 2.5) + (x ** 2.5) + 2.0)", True),
+    ("a = f * 1; r = a; a *= 2; a *= 3", "(x*y * z * 6.0)", True),
+    ("a = f * 2; r = a; a *= 0.5", "((x*y * z))", True),
+    ("a = f * 1; r = a; a *= w", "(x*y * z * w)", True),
+    ("a = f * 2; r = a; a *= w", "((x*y * z) * w * 2.0)", True),
+    ("a = f * 2; r = a; a *= f * 3", "((x*y * z) * (x*y * z) * 6.0)", True),
+    ("a = f * 1; r = a; a *= a", "(x*y * z * x*y * z)", True),
+    ("a = x ** 2.5; r = a; a **= 2", "(x ** 5.0)", True),
+    ("a = x / y; r = a; a /= z", "(x / y*z)", True),
+    ("a = x / f; r = a; a /= w", "(x / (x*y * w * z))", True),
+    ("a = x & y; r = a; a &= z & w", "and (x, y, z, w)", True),
+    ("a = x | y; r = a; a |= a", "or (x, y, x, y)", True),
+    # Results that are new objects: the left operand stays as it was.
+    ("a = f * 2; r = a; a *= 0", "((x*y * z) * 2.0)", False),
+    ("a = g; r = a; a += x", "(x ** 2.5)", False),
+    ("a = g; r = a; a /= 2", "(x ** 2.5)", False),
+])
+def test_in_place(ns, code, text, same):
+    env = dict(ns)
+    exec(code, env)
+    assert str(env["r"]) == text
+    assert (env["a"] is env["r"]) == same
+
+
+def test_shared_subtrees_are_not_changed(ns):
+    d = ns["f"]
+    q = ns["x"] / d
+    q /= ns["w"]
+    q **= 2
+    assert str(d) == "(x*y * z)"
+    assert str(q) == "((x / (x*y * w * z)) ** 2)"
+
+
+@pytest.mark.parametrize("code,message", [
+    ("f / 0", "Division by zero"),
+    ("f / zarnex.expression()", "Division by zero"),
+    ("f ** [1, 2]", "Cannot obtain a power with a vector as an exponent"),
+    ("f + None", "Invalid object in operation: <None>"),
+    ("f * 'a'", "Invalid object in operation: <a>"),
+    ("f < 1", "Invalid constraint: cannot enforce f(x) != 0, f(x) > 0, or f(x) < 0"),
+    ("f != g", "Invalid constraint: cannot enforce f(x) != 0, f(x) > 0, or f(x) < 0"),
+])
+def test_errors(ns, code, message):
+    with pytest.raises(zarnex.ModelError) as info:
+        eval(code, ns)
+    assert str(info.value) == message
+
+
+def test_in_place_division_by_zero(ns):
+    a = ns["f"] * 2
+    with pytest.raises(zarnex.ModelError, match="^Division by zero$"):
+        a /= 0
+
+
+def test_array_operand_goes_element_wise(ns):
+    r = ns["f"] + np.array([1.0, 2.0])
+    assert isinstance(r, np.ndarray)
+    assert [str(v) for v in r] == ["((x*y * z) + 1.0)", "((x*y * z) + 2.0)"]
+
+
+def test_type_is_internal(ns):
+    assert not hasattr(zarnex, "nonlinear")
+    with pytest.raises(TypeError):
+        type(ns["f"])()
+
+
+def nested(x, depth):
+    r = x
+    for _ in range(depth):
+        r = r ** 1.5
+    return r
+
+
+@pytest.mark.parametrize("depth,cut", [(64, False), (65, True), (200, True)])
+def test_print_depth_budget(ns, depth, cut):
+    text = str(nested(ns["x"], depth))
+    assert ("[MAX RECURS LEV]" in text) == cut
+    assert ("(x ** 1.5)" in text) != cut
+
+
+@pytest.mark.parametrize("code,body,lb,ub", [
+    ("g <= 3", "(x ** 2.5)", -INF, 3.0),
+    ("g >= 3", "(x ** 2.5)", 3.0, INF),
+    ("3 >= g", "(x ** 2.5)", -INF, 3.0),
+    ("g == 3", "(x ** 2.5)", 3.0, 3.0),
+    ("g + 3 <= 5", "((x ** 2.5))", -INF, 2.0),
+    ("g + 3 == 0", "((x ** 2.5))", -3.0, -3.0),
+    ("g <= f", "((x ** 2.5) - (x*y * z))", -INF, 0.0),
+    ("g + x >= 1", "((x ** 2.5) + -1 + x)", 0.0, INF),
+    # A difference with the constant on the left mirrors the bound.
+    ("(5 - g) <= 0", "(x ** 2.5)", 5.0, INF),
+    ("(5 - g) >= 0", "(x ** 2.5)", -INF, 5.0),
+    ("(5 - g) == 0", "(x ** 2.5)", 5.0, 5.0),
+])
+def test_constraints(ns, code, body, lb, ub):
+    c = eval(code, ns)
+    assert type(c) is zarnex.constraint
+    assert (str(c.body), c.lb, c.ub) == (body, lb, ub)
+
+
+def test_comparison_leaves_operands_alone(ns):
+    s = ns["g"] + 3
+    s <= 5
+    assert str(s) == "((x ** 2.5) + 3.0)"
+
+
+def build_trees(vs):
+    x, y = vs[0], vs[1]
+    out = [nested(x, 300), x * y * vs[2], x / y, abs(x) & y]
+    s = x ** 3 + 1
+    for v in vs:
+        s += v ** 3
+        s += v
+        s -= v * 2
+    p = x * y * vs[2]
+    for v in vs:
+        p *= v
+        p *= 2
+    out += [s, p, s <= 4, 3 - s >= 0, p + s, p - s, -p, s / y]
+    # A node made to contain itself is released by the cycle collector.
+    cyc = x * y * vs[2]
+    cyc *= x + cyc
+    out.append(cyc)
+    return out
+
+
+def test_references_come_back():
+    vs = [zarnex.var() for _ in range(20)]
+    before = [sys.getrefcount(v) for v in vs]
+    trees = build_trees(vs)
+    assert all(str(t) for t in trees)
+    del trees
+    gc.collect()
+    assert [sys.getrefcount(v) for v in vs] == before
