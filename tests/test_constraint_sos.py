@@ -165,11 +165,11 @@ def test_cycle_through_body_is_collected(x):
     gc.collect()
 
 
+# Resident size says nothing under the sanitizers' allocator.
+@pytest.mark.skipif("asan" in os.environ.get("LD_PRELOAD", ""), reason="memory use under a sanitizer")
 def test_side_maps_do_not_grow():
     # Half a million constraints with map-held bounds and names, 20000 alive
     # at a time: entries left behind would take far more than the limit.
-    env = dict(os.environ)
-    env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":quarantine_size_mb=0"
     code = textwrap.dedent("""
         import zarnex
         x = zarnex.var()
@@ -186,7 +186,7 @@ def test_side_maps_do_not_grow():
             batch()
         print(rss() - start)
     """)
-    out = subprocess.run([sys.executable, "-c", code], env=env, capture_output=True, text=True,
+    out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True,
                          check=True).stdout
     assert int(out) < 20 * 2**20
 
