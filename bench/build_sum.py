@@ -73,6 +73,11 @@ def main():
     if hasattr(zarnex, "Sum"):
         e = timed("zarnex.Sum(c*x for ...)", lambda: zarnex.Sum(c * x for c, x in zip(coefs, xs)), n)
         del e
+        terms = [c * x for c, x in zip(coefs, xs)]
+        e = timed("zarnex.Sum(list of c*x)", lambda: zarnex.Sum(terms), n)
+        del e, terms
+        e = timed("zarnex.Sum(list of x)", lambda: zarnex.Sum(xs), n)
+        del e
     else:
         print("zarnex.Sum: not available yet")
 

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/aggregates.h"
 #include "model/expression_impl.h"
 #include "model/nonlinear_routes.h"
 #include "model/print.h"
@@ -79,6 +80,7 @@ PyTypeObject expression_type = {
     .tp_flags = Py_TPFLAGS_DEFAULT,
     .tp_doc = PyDoc_STR("A linear or quadratic expression: constant, linear terms and products"),
     .tp_richcompare = zrn_richcompare,
+    .tp_methods = expression_methods,
 };
 
 expression_s *zrn_expr::expression_alloc() {

@@ -1,4 +1,5 @@
 // zarnex.linterm: a coefficient times one variable, kept without any map.
+#include "model/aggregates.h"
 #include "model/expression_impl.h"
 #include "model/print.h"
 
@@ -26,6 +27,7 @@ PyTypeObject linterm_type = {
     .tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION,
     .tp_doc = PyDoc_STR("A coefficient times a variable"),
     .tp_richcompare = zrn_richcompare,
+    .tp_methods = linterm_methods,
 };
 
 PyObject *linterm_make(PyObject *var, double a) {

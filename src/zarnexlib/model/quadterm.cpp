@@ -1,5 +1,6 @@
 // zarnex.quadterm: a coefficient times the product of two variables, the one
 // with the smaller serial first.
+#include "model/aggregates.h"
 #include "model/expression_impl.h"
 #include "model/print.h"
 
@@ -29,6 +30,7 @@ PyTypeObject quadterm_type = {
     .tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION,
     .tp_doc = PyDoc_STR("A coefficient times the product of two variables"),
     .tp_richcompare = zrn_richcompare,
+    .tp_methods = quadterm_methods,
 };
 
 PyObject *quadterm_make(PyObject *x, PyObject *y, double a) {

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 
+#include "model/aggregates.h"
 #include "module/callib.h"
 #include "module/env.h"
 #include "module/errors.h"
@@ -164,5 +165,9 @@ PyMethodDef zarnexmod_methods[] = {
     {"setdefaults", zarnexmod_setdefaults, METH_NOARGS, nullptr},
     {"_getcontrols", zarnexmod__getcontrols, METH_NOARGS, nullptr},
     {"_startcount", zarnexmod_startcount, METH_NOARGS, nullptr},
+    {"Sum", zarnexmod_Sum, METH_VARARGS, "Sum(t1, t2, ...) or Sum(collection): the sum of the objects"},
+    {"Prod", zarnexmod_Prod, METH_VARARGS, "Prod(t1, t2, ...) or Prod(collection): the product of the objects"},
+    {"And", zarnexmod_And, METH_VARARGS, "And(t1, t2, ...) or And(collection): the logical and of the objects"},
+    {"Or", zarnexmod_Or, METH_VARARGS, "Or(t1, t2, ...) or Or(collection): the logical or of the objects"},
     {nullptr, nullptr, 0, nullptr},
 };
