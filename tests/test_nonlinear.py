@@ -213,3 +213,31 @@ def test_references_come_back():
     del trees
     gc.collect()
     assert [sys.getrefcount(v) for v in vs] == before
+
+
+@pytest.mark.parametrize("code,linear,quadratic", [
+    ("2*x + abs(y)", ([0], [2.0]), ([], [], [])),
+    ("f", ([], []), ([], [], [])),
+    ("f * 2 + 3 * (x + y) * x", ([], []), ([0, 0], [0, 1], [3.0, 3.0])),
+    ("(x + 2*y) - abs(y) - (3*y - x*y)", ([0, 1], [1.0, -1.0]), ([0], [1], [1.0])),
+    ("-(g + x - y)", ([0, 1], [-1.0, 1.0]), ([], [], [])),
+    ("(g + 4*x) / 2", ([0], [2.0]), ([], [], [])),
+    ("(g + x) / y", ([], []), ([], [], [])),
+    ("(g + x*y) * 2 * y", ([], []), ([], [], [])),
+    ("(abs(x) + x + x*x) * 3", ([0], [3.0]), ([0], [0], [3.0])),
+])
+def test_extraction(ns, code, linear, quadratic):
+    r = eval(code, ns)
+    vs = [ns["x"], ns["y"]]
+    lin = r.extractLinear()
+    quad = r.extractQuadratic()
+    assert lin == ([vs[i] for i in linear[0]], linear[1])
+    assert quad == ([vs[i] for i in quadratic[0]], [vs[i] for i in quadratic[1]], quadratic[2])
+
+
+@pytest.mark.parametrize("depth,linear", [(60, [1.0]), (70, [])])
+def test_extraction_stops_at_depth_budget(ns, depth, linear):
+    t = ns["x"] + ns["g"]
+    for _ in range(depth):
+        t = -t
+    assert t.extractLinear() == ([ns["x"]] * len(linear), linear)

@@ -130,3 +130,5 @@ PyObject *nonlin_ilogical(int code, PyObject *a, PyObject *b);
 
 // The number slots of the type (defined with the arithmetic).
 extern PyNumberMethods nonlinear_number_methods;
+// extractLinear and extractQuadratic (defined with the extraction).
+extern PyMethodDef nonlinear_methods[];

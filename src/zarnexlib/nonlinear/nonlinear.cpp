@@ -81,6 +81,7 @@ PyTypeObject nonlinear_type = {
     .tp_traverse = nonlinear_traverse,
     .tp_clear = nonlinear_clear,
     .tp_richcompare = nonlinear_richcompare,
+    .tp_methods = nonlinear_methods,
 };
 
 namespace {

@@ -1,0 +1,216 @@
+// extractLinear and extractQuadratic of nonlinear trees: a walk that carries
+// a multiplier through sums, differences, negations and products and
+// quotients by constants, gathering the linear or quadratic terms it reaches
+// into term maps.
+#include "model/expr.h"
+#include "model/nonlinear.h"
+#include "model/termmaps.h"
+#include "model/var.h"
+#include "module/pyref.h"
+
+namespace {
+
+constexpr int kExtractDepth = 64;
+
+struct Extract {
+  bool quadratic;   // which part is gathered
+  expression_s *e;  // the terms gathered so far
+};
+
+int num_value(PyObject *o, double *v) {
+  if (!zrn_is_numeric_const(o)) return 0;
+  *v = PyFloat_AsDouble(o);
+  return *v == -1.0 && PyErr_Occurred() ? -1 : 1;
+}
+
+int walk(Extract &x, PyObject *obj, double d, int budget);
+
+// Every operand of a node with the same multiplier.
+int walk_all(Extract &x, PyObject *ops, double d, int budget) {
+  PyRef items(PyList_Check(ops) || PyTuple_Check(ops) ? PySequence_Tuple(ops) : PyTuple_Pack(1, ops));
+  if (!items) return -1;
+  for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(items.get()); ++i)
+    if (walk(x, PyTuple_GET_ITEM(items.get(), i), d, budget) != 0) return -1;
+  return 0;
+}
+
+// The two operands of a binary node, or false.
+bool pair_of(PyObject *ops, PyObject **a, PyObject **b) {
+  if (ops == nullptr || !PyTuple_Check(ops) || PyTuple_GET_SIZE(ops) != 2) return false;
+  *a = PyTuple_GET_ITEM(ops, 0);
+  *b = PyTuple_GET_ITEM(ops, 1);
+  return true;
+}
+
+int walk_node(Extract &x, PyObject *node, double d, int budget) {
+  nonlinear_s *n = as_nl(node);
+  PyObject *ops = n->operands;
+  if (ops == nullptr) return 0;
+  const int next = budget - 1;
+  PyObject *a, *b;
+  switch (n->code) {
+    case NLC_SUM: return walk_all(x, ops, d, next);
+    case NLC_MINUS:
+      if (!pair_of(ops, &a, &b)) return 0;
+      if (walk(x, a, d, next) != 0) return -1;
+      return walk(x, b, -d, next);
+    case NLC_NEG: return walk(x, ops, -d, next);
+    case NLC_PROD: {
+      PyRef items(PyList_Check(ops) || PyTuple_Check(ops) ? PySequence_Tuple(ops) : PyTuple_Pack(1, ops));
+      if (!items) return -1;
+      PyObject *factor = nullptr;
+      for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(items.get()); ++i) {
+        PyObject *e = PyTuple_GET_ITEM(items.get(), i);
+        double v;
+        int r = num_value(e, &v);
+        if (r < 0) return -1;
+        if (r == 1) {
+          d *= v;
+        } else if (factor != nullptr) {
+          return 0;  // two factors that are not numbers: no linear or quadratic term
+        } else {
+          factor = e;
+        }
+      }
+      return factor != nullptr ? walk(x, factor, d, next) : 0;
+    }
+    case NLC_DIV: {
+      if (!pair_of(ops, &a, &b)) return 0;
+      double v;
+      int r = num_value(b, &v);
+      if (r < 0) return -1;
+      if (r == 0 || v == 0.0) return 0;
+      return walk(x, a, d / v, next);
+    }
+    case NLC_POW: {
+      if (!pair_of(ops, &a, &b)) return 0;
+      double v;
+      int r = num_value(b, &v);
+      if (r < 0) return -1;
+      if (r == 0 || v != 1.0) return 0;
+      return walk(x, a, d, next);
+    }
+    default: return 0;
+  }
+}
+
+int walk(Extract &x, PyObject *obj, double d, int budget) {
+  if (budget < 0) return 0;
+  if (nonlinear_Check(obj)) return walk_node(x, obj, d, budget);
+  if (!x.quadratic) {
+    if (var_Check(obj)) return expression_addlinterm(x.e, obj, d);
+    if (linterm_Check(obj)) {
+      linterm_s *t = reinterpret_cast<linterm_s *>(obj);
+      return expression_addlinterm(x.e, t->var, d * t->coef);
+    }
+    if (expression_Check(obj)) {
+      linmap *m = reinterpret_cast<expression_s *>(obj)->linear;
+      if (m == nullptr) return 0;
+      linmap_cursor *cur = nullptr;
+      PyObject *v;
+      double c;
+      int r;
+      while ((r = linmap_next(m, &v, &c, &cur)) == 1)
+        if (expression_addlinterm(x.e, v, d * c) != 0) {
+          linmap_iter_free(&cur);
+          return -1;
+        }
+      return r < 0 ? -1 : 0;
+    }
+    return 0;
+  }
+  if (quadterm_Check(obj)) {
+    quadterm_s *q = reinterpret_cast<quadterm_s *>(obj);
+    return expression_addquadterm(x.e, q->var1, q->var2, d * q->coef);
+  }
+  if (expression_Check(obj)) {
+    quadmap *m = reinterpret_cast<expression_s *>(obj)->quad;
+    if (m == nullptr) return 0;
+    quadmap_cursor *qc = nullptr;
+    PyObject *v1;
+    linmap *inner;
+    int r;
+    while ((r = quadmap_next(m, &v1, &inner, &qc)) == 1) {
+      linmap_cursor *lc = nullptr;
+      PyObject *v2;
+      double c;
+      int s;
+      while ((s = linmap_next(inner, &v2, &c, &lc)) == 1)
+        if (expression_addquadterm(x.e, v1, v2, d * c) != 0) {
+          linmap_iter_free(&lc);
+          quadmap_iter_free(&qc);
+          return -1;
+        }
+      if (s < 0) {
+        quadmap_iter_free(&qc);
+        return -1;
+      }
+    }
+    return r < 0 ? -1 : 0;
+  }
+  return 0;
+}
+
+// Appends (new references) the entries of m to vars and coefs; prefix, when
+// given, is appended to firsts once per entry.
+int append_linmap(const linmap *m, PyObject *firsts, PyObject *prefix, PyObject *vars, PyObject *coefs) {
+  if (m == nullptr) return 0;
+  linmap_cursor *cur = nullptr;
+  PyObject *v;
+  double c;
+  int r;
+  while ((r = linmap_next(m, &v, &c, &cur)) == 1) {
+    PyRef f(PyFloat_FromDouble(c));
+    if (!f || (firsts != nullptr && PyList_Append(firsts, prefix) != 0) || PyList_Append(vars, v) != 0 ||
+        PyList_Append(coefs, f.get()) != 0) {
+      linmap_iter_free(&cur);
+      return -1;
+    }
+  }
+  if (r < 0 && !PyErr_Occurred()) PyErr_NoMemory();
+  return r < 0 ? -1 : 0;
+}
+
+PyObject *extract(PyObject *self, bool quadratic) {
+  expression_s *e = expression_new();
+  if (e == nullptr) return nullptr;
+  PyRef holder(reinterpret_cast<PyObject *>(e));
+  Extract x{quadratic, e};
+  if (walk(x, self, 1.0, kExtractDepth) != 0) return nullptr;
+
+  PyRef firsts(PyList_New(0)), seconds(PyList_New(0)), coefs(PyList_New(0));
+  if (!firsts || !seconds || !coefs) return nullptr;
+  if (!quadratic) {
+    if (append_linmap(e->linear, nullptr, nullptr, firsts.get(), coefs.get()) != 0) return nullptr;
+    return PyTuple_Pack(2, firsts.get(), coefs.get());
+  }
+  if (e->quad != nullptr) {
+    quadmap_cursor *qc = nullptr;
+    PyObject *v1;
+    linmap *inner;
+    int r;
+    while ((r = quadmap_next(e->quad, &v1, &inner, &qc)) == 1)
+      if (append_linmap(inner, firsts.get(), v1, seconds.get(), coefs.get()) != 0) {
+        quadmap_iter_free(&qc);
+        return nullptr;
+      }
+    if (r < 0) {
+      if (!PyErr_Occurred()) PyErr_NoMemory();
+      return nullptr;
+    }
+  }
+  return PyTuple_Pack(3, firsts.get(), seconds.get(), coefs.get());
+}
+
+PyObject *nonlinear_extractLinear(PyObject *self, PyObject *) { return extract(self, false); }
+PyObject *nonlinear_extractQuadratic(PyObject *self, PyObject *) { return extract(self, true); }
+
+}  // namespace
+
+PyMethodDef nonlinear_methods[] = {
+    {"extractLinear", nonlinear_extractLinear, METH_NOARGS,
+     "Return the linear terms of the expression as ([variables], [coefficients])"},
+    {"extractQuadratic", nonlinear_extractQuadratic, METH_NOARGS,
+     "Return the quadratic terms of the expression as ([first variables], [second variables], [coefficients])"},
+    {nullptr, nullptr, 0, nullptr},
+};
