@@ -75,21 +75,25 @@ def test_sum_constant_result_is_an_expression(ns):
     assert r.extractLinear() == ([], []) and r.extractQuadratic() == ([], [], [])
 
 
-# Collections in which the caller's expression e appears at different places.
+# Collections in which the caller's expressions e, f (constant only) and g
+# (nonlinear) appear at different places.
 NO_CHANGE = ["[e]", "[e, x]", "[x, e]", "[e, e]", "[e, 1]", "[1, e]", "[e, f]", "[f, e]",
-             "(v for v in [e, x])", "{'k': e}", "np.array([e, x], dtype=object)"]
+             "(v for v in [e, x])", "{'k': e}", "np.array([e, x], dtype=object)",
+             "[g]", "[g, e, x]", "[x, g, e, 2*y]", "[e, g, g]",
+             "[np.array([e, y], dtype=object), np.array([x, x], dtype=object)]"]
 
 
-@pytest.mark.parametrize("fn", ["Sum", "Prod"])
+@pytest.mark.parametrize("fn", ["Sum", "Prod", "And", "Or"])
 @pytest.mark.parametrize("coll", NO_CHANGE)
-def test_fold_never_changes_an_expression_in_the_collection(ns, fn, coll):
+def test_fold_never_changes_an_object_in_the_collection(ns, fn, coll):
     x, y, z = ns["x"], ns["y"], ns["z"]
     ns["e"] = 2 * x + 3 * y + 1
     ns["f"] = zarnex.expression() + 5
-    before = (str(ns["e"]), str(ns["f"]))
+    ns["g"] = x * y * z
+    before = [str(ns[k]) for k in "efg"]
     r = outcome(lambda: eval(f"{fn}({coll})", ns))
-    assert r is not ns["e"] and r is not ns["f"]
-    assert (str(ns["e"]), str(ns["f"])) == before
+    assert all(r is not ns[k] for k in "efg")
+    assert [str(ns[k]) for k in "efg"] == before
 
 
 ERRORS = [
