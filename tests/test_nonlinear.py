@@ -241,3 +241,10 @@ def test_extraction_stops_at_depth_budget(ns, depth, linear):
     for _ in range(depth):
         t = -t
     assert t.extractLinear() == ([ns["x"]] * len(linear), linear)
+
+
+@pytest.mark.parametrize("code", ["f * 1", "1 * f", "f / 1", "f ** 1", "f + 0", "0 + f", "f - 0", "f * 1.0"])
+def test_neutral_operand_gives_a_new_equal_tree(ns, code):
+    r = eval(code, ns)
+    assert r is not ns["f"]
+    assert str(r) == str(ns["f"])
