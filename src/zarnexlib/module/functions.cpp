@@ -9,6 +9,7 @@
 #include "module/callib.h"
 #include "module/env.h"
 #include "module/errors.h"
+#include "module/msghandlers.h"
 #include "module/output.h"
 #include "module/pyref.h"
 #include "problem/controls.h"
@@ -165,6 +166,8 @@ PyMethodDef zarnexmod_methods[] = {
     {"setdefaults", zarnexmod_setdefaults, METH_NOARGS, nullptr},
     {"_getcontrols", zarnexmod__getcontrols, METH_NOARGS, nullptr},
     {"_startcount", zarnexmod_startcount, METH_NOARGS, nullptr},
+    ZRN_KWARGS(addcbmsghandler),
+    ZRN_KWARGS(removecbmsghandler),
     {"Sum", zarnexmod_Sum, METH_VARARGS, "Sum(t1, t2, ...) or Sum(collection): the sum of the objects"},
     {"Prod", zarnexmod_Prod, METH_VARARGS, "Prod(t1, t2, ...) or Prod(collection): the product of the objects"},
     {"And", zarnexmod_And, METH_VARARGS, "And(t1, t2, ...) or And(collection): the logical and of the objects"},
