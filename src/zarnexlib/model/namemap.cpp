@@ -36,8 +36,10 @@ int namemap_del(namemap *m, uint64_t key) {
   if (it == m->table.end()) return -1;
   // Erase before releasing: the release may run arbitrary code, which must
   // not find an entry pointing at a dead object.
+  // Erasing by key: erasing by position would also look for the next filled
+  // slot, a scan that makes dropping many names quadratic.
   PyObject *obj = it->second;
-  m->table.erase(it);
+  m->table.erase(key);
   Py_XDECREF(obj);
   return 0;
 }

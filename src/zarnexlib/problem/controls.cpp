@@ -313,17 +313,6 @@ namespace {
 
 // ---- reading one value ------------------------------------------------------
 
-// SolveStatus / SolStatus members for the two status attributes.
-PyObject *int_attrib_to_enum(int id, int64_t value) {
-  const char *enum_name = id == ZRN_ATTR_SOLVESTATUS ? "SolveStatus" : id == ZRN_ATTR_SOLSTATUS ? "SolStatus" : nullptr;
-  PyRef v(PyLong_FromLongLong(value));
-  if (enum_name == nullptr || !v) return v.release();
-  PyRef enums(PyImport_ImportModule("zarnex.enums"));
-  if (!enums) return nullptr;
-  PyRef cls(PyObject_GetAttrString(enums.get(), enum_name));
-  if (!cls) return nullptr;
-  return PyObject_CallOneArg(cls.get(), v.get());
-}
 
 PyObject *lib_failure(problem_s *p) { return setZrnxErrIfNull(reinterpret_cast<PyObject *>(p), nullptr); }
 
@@ -516,6 +505,17 @@ int check_setCtrl(int type, PyObject *value) {
 }
 
 }  // namespace
+
+PyObject *int_attrib_to_enum(int id, int64_t value) {
+  const char *enum_name = id == ZRN_ATTR_SOLVESTATUS ? "SolveStatus" : id == ZRN_ATTR_SOLSTATUS ? "SolStatus" : nullptr;
+  PyRef v(PyLong_FromLongLong(value));
+  if (enum_name == nullptr || !v) return v.release();
+  PyRef enums(PyImport_ImportModule("zarnex.enums"));
+  if (!enums) return nullptr;
+  PyRef cls(PyObject_GetAttrString(enums.get(), enum_name));
+  if (!cls) return nullptr;
+  return PyObject_CallOneArg(cls.get(), v.get());
+}
 
 int problem_setControl_single(problem_s *p, int id, int type, int kind, PyObject *value) {
   if (check_setCtrl(type, value) != 0) return -1;

@@ -5,6 +5,8 @@
 
 #include <Python.h>
 
+#include <cstdint>
+
 struct problem_s;
 
 enum zrn_info_kind { ZRN_INFO_CONTROLS = 0, ZRN_INFO_ATTRIBUTES = 1 };
@@ -33,6 +35,9 @@ void problem_info_detach(PyObject *obj);
 
 // A value or a dictionary of values (see getControl/getAttrib).
 PyObject *problem_getInfo(problem_s *p, PyObject *names, zrn_info_kind which, int index);
+// The solve status (attribute 1394) and solution status (1053) as members of
+// zarnex.enums.SolveStatus and SolStatus; other ids as plain ints.
+PyObject *int_attrib_to_enum(int id, int64_t value);
 int problem_setControl_single(problem_s *p, int id, int type, int kind, PyObject *value);
 
 // Module functions: setdefaultcontrol, setdefaults, _getcontrols.

@@ -15,6 +15,7 @@
 #include "module/env.h"
 #include "module/errors.h"
 #include "module/pyref.h"
+#include "problem/controls.h"
 #include "problem/problem.h"
 #include "problem/rows.h"
 #include "problem/solving.h"
@@ -60,17 +61,6 @@ struct sigaction saved_sigint;
 
 // ---- statuses --------------------------------------------------------------------
 
-PyObject *status_to_enum(int id, int value) {
-  const char *name = id == ZRN_ATTR_SOLVESTATUS ? "SolveStatus" : id == ZRN_ATTR_SOLSTATUS ? "SolStatus" : nullptr;
-  PyRef v(PyLong_FromLong(value));
-  if (name == nullptr || !v) return v.release();
-  PyRef enums(PyImport_ImportModule("zarnex.enums"));
-  if (!enums) return nullptr;
-  PyRef cls(PyObject_GetAttrString(enums.get(), name));
-  if (!cls) return nullptr;
-  if (!PyCallable_Check(cls.get())) return v.release();
-  return PyObject_CallOneArg(cls.get(), v.get());
-}
 
 // ---- which component answers -------------------------------------------------------
 
@@ -326,9 +316,9 @@ PyObject *problem_solve(PyObject *self, PyObject *args, PyObject *kwargs) {
   int rc = zrnxapi::CallLib(ZRNXoptimize, p->prob, flags, &solvestatus, &solstatus);
   resetSigIntHandler();
   if (rc != 0 || PyErr_Occurred()) return setZrnxErrIfNull(self, nullptr);
-  PyRef solve(status_to_enum(ZRN_ATTR_SOLVESTATUS, solvestatus));
+  PyRef solve(int_attrib_to_enum(ZRN_ATTR_SOLVESTATUS, solvestatus));
   if (!solve) return nullptr;
-  PyRef sol(status_to_enum(ZRN_ATTR_SOLSTATUS, solstatus));
+  PyRef sol(int_attrib_to_enum(ZRN_ATTR_SOLSTATUS, solstatus));
   if (!sol) return nullptr;
   return PyTuple_Pack(2, solve.get(), sol.get());
 }
