@@ -51,6 +51,8 @@ SUMS = [
     ("Sum(np.array([1.5, 2.5]))", "zarnex.expression() + 4.0"),
     ("Sum(np.array([1, 2], dtype=np.int32))", "zarnex.expression() + 3.0"),
     ("Sum(np.array([True, True, False]))", "zarnex.expression() + 2.0"),
+    pytest.param("Sum(np.matrix([[1.0, 2.0], [3.0, 4.0]]))", "zarnex.expression() + 10.0",
+                 marks=pytest.mark.filterwarnings("ignore::PendingDeprecationWarning")),
     ("Sum(x*y, y*x)", "2*x*y"),
     ("Sum(2*x, -2*x)", "zarnex.expression()"),
 ]
@@ -99,6 +101,7 @@ def test_fold_never_changes_an_object_in_the_collection(ns, fn, coll):
 ERRORS = [
     ("Sum(5)", "Invalid object in Sum or Prod operators"),
     ("Sum(None)", "Invalid object in Sum or Prod operators"),
+    ("Sum(np.float64(2.5))", "Invalid object in Sum or Prod operators"),
     ("Prod(2.5)", "Invalid object in Sum or Prod operators"),
     ("And(object())", "Invalid object in Sum or Prod operators"),
     ("Or({1, 2})", "Invalid object in Sum or Prod operators"),

@@ -82,8 +82,14 @@ int walk_array(PyObject *arr, zrn_element_fn fn, void *ctx) {
     PyErr_SetString(zpy_model_exc, kBadArray);
     return -1;
   }
-  // All elements in the array's own (row-major) order, as Python objects.
-  PyRef flat(PyObject_CallMethod(arr, "ravel", nullptr));
+  // All elements in row-major order, as Python objects.  A subclass (a
+  // matrix, say) is read through a plain array view first, since its own
+  // ravel may keep two dimensions.
+  PyRef numpy(PyImport_ImportModule("numpy"));
+  if (!numpy) return -1;
+  PyRef base(PyObject_CallMethod(numpy.get(), "asarray", "O", arr));
+  if (!base) return -1;
+  PyRef flat(PyObject_CallMethod(base.get(), "ravel", nullptr));
   if (!flat) return -1;
   PyRef items(PyObject_CallMethod(flat.get(), "tolist", nullptr));
   if (!items) return -1;
