@@ -59,6 +59,8 @@ def run(ns, code):
     ("r = 1 ** f", "float", 1.0),
     ("r = f ** 1", "nonlinear", "(x*y * z)"),
     ("r = 2 ** g", "nonlinear", "(2 ** (x ** 2.5))"),
+    ("e = zarnex.expression(); e += 4; r = f / e", "nonlinear", "((x*y * z) / 4.0)"),
+    ("e = zarnex.expression(); e += 3; r = f ** e", "nonlinear", "((x*y * z) ** 3.0)"),
     # Logical operators flatten nodes of their own kind.
     ("r = (x & y) & z", "nonlinear", "and (x, y, z)"),
     ("r = x | (y | z)", "nonlinear", "or (x, y, z)"),

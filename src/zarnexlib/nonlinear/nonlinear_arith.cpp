@@ -316,6 +316,12 @@ PyObject *nonlin_div(PyObject *a, PyObject *b) {
     return nullptr;
   }
   if (r == 1 && v == 1.0) return general_copy(a, 1.0);
+  if (r == 1 && !zrn_is_numeric_const(b)) {
+    // An expression holding only a constant divides as that number.
+    PyRef k(PyFloat_FromDouble(v));
+    if (!k) return nullptr;
+    return nonlin_instantiate_binary(NLC_DIV, a, k.get());
+  }
   return nonlin_instantiate_binary(NLC_DIV, a, b);
 }
 
@@ -329,6 +335,11 @@ PyObject *nonlin_pow(PyObject *a, PyObject *b) {
   if (rb < 0) return nullptr;
   if (rb == 1 && v == 0.0) return PyFloat_FromDouble(1.0);
   if (rb == 1 && v == 1.0) return general_copy(a, 1.0);
+  if (rb == 1 && !zrn_is_numeric_const(b)) {
+    PyRef k(PyFloat_FromDouble(v));
+    if (!k) return nullptr;
+    return nonlin_instantiate_binary(NLC_POW, a, k.get());
+  }
   return nonlin_instantiate_binary(NLC_POW, a, b);
 }
 
