@@ -291,6 +291,20 @@ void highsQp(ZRNXprob p) {
   load(p, m);
 }
 
+// max 3b + s + r, 2b + s + r <= 6.5, b binary, s semi-continuous in [1, 3],
+// r semi-integer in [1, 2]: optimum 7.5 at b = 1, s = 2.5, r = 2.
+void highsSemi(ZRNXprob p) {
+  Model m;
+  m.sense = -1;
+  m.obj = {3, 1, 1};
+  m.lb = {0, 0, 0};
+  m.ub = {1, 3, 2};
+  m.types = "BSR";
+  m.thresholds = {{1, 1}, {2, 1}};
+  m.rows = {{'L', 6.5, {{0, 2}, {1, 1}, {2, 1}}}};
+  load(p, m);
+}
+
 std::string highsBinaryObjective(const std::string &file, std::string &log) {
   std::string bin = HIGHS_BINARY;
   std::string dir = bin.substr(0, bin.rfind('/')) + "/../lib";
@@ -330,7 +344,7 @@ TEST_P(IoHighsReads, WrittenMpsWithTheSameOptimum) {
 }
 
 const HighsCase kHighsCases[] = {
-    {"lp", highsLp, -6.5}, {"mip", highsMip, 12}, {"qp", highsQp, -74.0 / 9.0}};
+    {"lp", highsLp, -6.5}, {"mip", highsMip, 12}, {"semi", highsSemi, 7.5}, {"qp", highsQp, -74.0 / 9.0}};
 
 INSTANTIATE_TEST_SUITE_P(Files, IoHighsReads, ::testing::ValuesIn(kHighsCases),
                          [](const auto &info) { return std::string(info.param.name); });
