@@ -203,7 +203,10 @@ void qpModel(ZRNXprob p) {
   ASSERT_EQ(ZRNXaddqmatrix64(p, 2, 3, c1, c2, v), 0) << probError(p);
 }
 
-const Case kCases[] = {{"lp", lpModel, true}, {"mip", mipModel, true}, {"qp", qpModel, false}};
+void highsQp(ZRNXprob p);  // a convex QP with an inner optimum (below)
+
+const Case kCases[] = {
+    {"lp", lpModel, true}, {"mip", mipModel, true}, {"qp", qpModel, false}, {"qpobj", highsQp, true}};
 const char *const kFormats[] = {"", "f", "l"};
 
 class IoRoundTrip : public ::testing::TestWithParam<std::tuple<Case, const char *>> {};
@@ -279,15 +282,15 @@ void highsMip(ZRNXprob p) {
   ASSERT_EQ(ZRNXchgrhsrange(p, 1, &r, &range), 0);
 }
 
+// min x^2 + x y + y^2 - 3x - 3y (Q = [2 1; 1 2]), x + y <= 10, x - y >= -5:
+// the optimum -3 at (1, 1) is inside, so a wrong factor in Q shows.
 void highsQp(ZRNXprob p) {
-  // min x^2 - x y + y^2 - 2x - 6y (1/2 x'Qx with Q = [2 -1; -1 2]... as qpModel
-  // without its quadratic row): x + y <= 2, -x + 2y <= 2: optimum -8.2222...
   Model m;
-  m.obj = {-2, -6};
-  m.lb = {0, 0};
+  m.obj = {-3, -3};
+  m.lb = {-kInf, -kInf};
   m.ub = {kInf, kInf};
-  m.rows = {{'L', 2, {{0, 1}, {1, 1}}}, {'L', 2, {{0, -1}, {1, 2}}}};
-  m.q = {{0, 0, 1}, {0, 1, -1}, {1, 1, 2}};
+  m.rows = {{'L', 10, {{0, 1}, {1, 1}}}, {'G', -5, {{0, 1}, {1, -1}}}};
+  m.q = {{0, 0, 2}, {0, 1, 1}, {1, 1, 2}};
   load(p, m);
 }
 
@@ -344,7 +347,7 @@ TEST_P(IoHighsReads, WrittenMpsWithTheSameOptimum) {
 }
 
 const HighsCase kHighsCases[] = {
-    {"lp", highsLp, -6.5}, {"mip", highsMip, 12}, {"semi", highsSemi, 7.5}, {"qp", highsQp, -74.0 / 9.0}};
+    {"lp", highsLp, -6.5}, {"mip", highsMip, 12}, {"semi", highsSemi, 7.5}, {"qp", highsQp, -3}};
 
 INSTANTIATE_TEST_SUITE_P(Files, IoHighsReads, ::testing::ValuesIn(kHighsCases),
                          [](const auto &info) { return std::string(info.param.name); });
