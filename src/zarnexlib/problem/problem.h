@@ -59,5 +59,6 @@ extern PyMethodDef problem_output_methods[];
 extern PyMethodDef problem_building_methods[];
 extern PyMethodDef problem_objective_methods[];
 extern PyMethodDef problem_solve_methods[];
+extern PyMethodDef problem_file_methods[];
 // Joins the families into problem_type.tp_methods: 0 or -1.
 int problem_build_method_table();
