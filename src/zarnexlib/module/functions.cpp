@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 
+#include "binding/convert.h"
 #include "model/aggregates.h"
 #include "module/callib.h"
 #include "module/env.h"
@@ -172,5 +173,7 @@ PyMethodDef zarnexmod_methods[] = {
     {"Prod", zarnexmod_Prod, METH_VARARGS, "Prod(t1, t2, ...) or Prod(collection): the product of the objects"},
     {"And", zarnexmod_And, METH_VARARGS, "And(t1, t2, ...) or And(collection): the logical and of the objects"},
     {"Or", zarnexmod_Or, METH_VARARGS, "Or(t1, t2, ...) or Or(collection): the logical or of the objects"},
+    // Internal: drives the argument converters for the test suite.
+    ZRN_KWARGS(_convert_test),
     {nullptr, nullptr, 0, nullptr},
 };
