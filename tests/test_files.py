@@ -226,3 +226,45 @@ def test_uninitialised_problem():
     for call in (lambda: p.read("m.lp"), lambda: p.write("m.lp")):
         with pytest.raises(zarnex.ModelError, match="^Problem is not initialized$"):
             call()
+
+
+NL_FILE = """ZRNLPROB 1
+NAME nl
+SENSE 1
+COLUMNS 2
+C x C 0 10 0
+C y C 0 10 0
+ROWS 2
+R curve L 4 0 1 0 1
+R line L 3 0 2 0 1 1 1
+OBJECTIVES 1
+O obj 0 0 1 1e-06 1e-06 1 0 1
+QOBJ 0
+QROWS 0
+SETS 0
+INDICATORS 0
+GENCONS 0
+PWLS 0
+COEFS 1
+F 0 -1000 1 4 22 0 10 1 12 16 0 0
+VARS 0
+ROWSTATUS 0
+END
+"""
+
+
+def test_formula_rows_have_no_body_and_write_as_nonlinear(tmp_path):
+    path = tmp_path / "nl.txt"
+    path.write_text(NL_FILE)
+    p = zarnex.problem()
+    p.read(str(path))
+    curve, line = p.getConstraint()
+    # x + exp(y) <= 4 cannot be told from linear terms: no body rather than a wrong one.
+    assert (curve.name, curve.ub, curve.body) == ("curve", 4, None)
+    assert (line.name, str(line.body)) == ("line", str(sum(p.getVariable())))
+    with pytest.raises(zarnex.ModelError, match="^Stale expression link, cannot add constraint$"):
+        zarnex.problem().addConstraint(curve)
+    # Without flags the formula still goes to the nonlinear writer.
+    out = tmp_path / "again.mps"
+    p.write(str(out))
+    assert "ZRNLPROB" in out.read_text()
