@@ -281,3 +281,21 @@ def test_iterator_errors_pass_through():
         raise ValueError("boom")
     with pytest.raises(ValueError, match="boom"):
         conv(DBL, failing())
+
+
+def outcome(call):
+    try:
+        return call()
+    except Exception as e:  # noqa: BLE001 - the outcome compared is the exception itself
+        return type(e), str(e)
+
+
+@pytest.mark.parametrize("dtype", ["int8", "int16", "int32", "int64", "longlong", "uint8", "uint32",
+                                   "uint64", "float32", "float64", "bool"])
+@pytest.mark.parametrize("kind", [ROW, COL, INT, INT64, DBL])
+def test_numpy_arrays_read_like_their_items(dtype, kind):
+    # Arrays are read in place; the result is what their items would give one
+    # by one, errors included.
+    base = np.array([3, 0, 1, 2, 5, 7], dtype=dtype)
+    for arr in (base, base[::2], base[::-1], base.reshape(2, 3), np.array([2**31, -1]).astype(dtype)):
+        assert outcome(lambda: conv(kind, arr)) == outcome(lambda: conv(kind, list(arr)))

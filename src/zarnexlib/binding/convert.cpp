@@ -321,6 +321,87 @@ int strings_to_block(const conv_source &src, int64_t *expected, void **out) {
   return 0;
 }
 
+// NumPy arrays and other one-dimensional buffers of numbers, read in place
+// instead of through a fast-sequence copy of boxed items.  Only formats whose
+// items the item-by-item path would accept are taken, and they are checked
+// the same way, so the result is identical: signed char, short, int and long
+// for indices and integers, any integer or float format for doubles.
+// 1 when done, 0 when the object is not such a buffer (no error), -1 on error.
+template <typename T>
+T buffer_item(const char *p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+int from_buffer(PyObject *obj, int kind, int64_t *expected, void **out) {
+  if (kind < CONV_ROW || kind > CONV_DBL || !PyObject_CheckBuffer(obj)) return 0;
+  Py_buffer view;
+  if (PyObject_GetBuffer(obj, &view, PyBUF_STRIDES | PyBUF_FORMAT) != 0) {
+    PyErr_Clear();
+    return 0;
+  }
+  struct releaser {
+    Py_buffer *v;
+    ~releaser() { PyBuffer_Release(v); }
+  } release{&view};
+  if (view.ndim != 1 || view.format == nullptr || view.format[0] == '\0' || view.format[1] != '\0') return 0;
+  const char f = view.format[0];
+  auto size_is = [&](size_t n) { return static_cast<size_t>(view.itemsize) == n; };
+  bool is_signed = (f == 'b' && size_is(1)) || (f == 'h' && size_is(sizeof(short))) ||
+                   (f == 'i' && size_is(sizeof(int))) || (f == 'l' && size_is(sizeof(long)));
+  bool other_number = (f == 'q' && size_is(8)) || (f == 'B' && size_is(1)) || (f == 'H' && size_is(2)) ||
+                      (f == 'I' && size_is(4)) || (f == 'L' && size_is(8)) || (f == 'Q' && size_is(8)) ||
+                      (f == 'f' && size_is(4)) || (f == 'd' && size_is(8));
+  if (!(is_signed || (kind == CONV_DBL && other_number))) return 0;
+
+  Py_ssize_t n = view.shape[0];
+  if (check_expected(expected, n) != 0) return -1;
+  size_t elem = conv_elem_size(kind);
+  zo_Block<unsigned char> block;
+  if (!block.alloc(static_cast<size_t>(n) * elem + 1)) return -1;
+  const char *at = static_cast<const char *>(view.buf);
+  for (Py_ssize_t i = 0; i < n; ++i, at += view.strides[0]) {
+    unsigned char *dst = block.get() + static_cast<size_t>(i) * elem;
+    if (kind == CONV_DBL) {
+      double d = 0;
+      switch (f) {
+        case 'b': d = buffer_item<signed char>(at); break;
+        case 'h': d = buffer_item<short>(at); break;
+        case 'i': d = buffer_item<int>(at); break;
+        case 'l': d = static_cast<double>(buffer_item<long>(at)); break;
+        case 'q': d = static_cast<double>(buffer_item<long long>(at)); break;
+        case 'B': d = buffer_item<unsigned char>(at); break;
+        case 'H': d = buffer_item<unsigned short>(at); break;
+        case 'I': d = buffer_item<unsigned int>(at); break;
+        case 'L': d = static_cast<double>(buffer_item<unsigned long>(at)); break;
+        case 'Q': d = static_cast<double>(buffer_item<unsigned long long>(at)); break;
+        case 'f': d = buffer_item<float>(at); break;
+        default: d = buffer_item<double>(at); break;
+      }
+      std::memcpy(dst, &d, sizeof d);
+      continue;
+    }
+    long v = f == 'b' ? buffer_item<signed char>(at)
+             : f == 'h' ? buffer_item<short>(at)
+             : f == 'i' ? buffer_item<int>(at)
+                        : buffer_item<long>(at);
+    if (kind == CONV_INT64) {
+      int64_t w = v;
+      std::memcpy(dst, &w, sizeof w);
+      continue;
+    }
+    if (v < INT_MIN || v > INT_MAX) {
+      PyErr_Format(zpy_interf_exc, kind == CONV_INT ? "Value out of range: %ld" : "Index out of range: %ld", v);
+      return -1;
+    }
+    int w = static_cast<int>(v);
+    std::memcpy(dst, &w, sizeof w);
+  }
+  *out = block.release();
+  return 1;
+}
+
 }  // namespace
 
 size_t conv_elem_size(int kind) {
@@ -347,6 +428,8 @@ size_t conv_elem_size(int kind) {
 bool conv_is_integer(PyObject *obj) {
   if (PyLong_Check(obj)) return true;
   if (PyFloat_Check(obj) || PyUnicode_Check(obj) || PyBytes_Check(obj)) return false;
+  // Modelling objects are the common non-integers of index arrays.
+  if (var_Check(obj) || constraint_Check(obj) || sos_Check(obj)) return false;
   if (!load_numpy_int_types()) return false;
   for (PyTypeObject *t : np_ints.types)
     if (PyObject_TypeCheck(obj, t)) return true;
@@ -406,6 +489,10 @@ int conv_obj2arr(problem_s *p, int64_t *expected, PyObject *obj, void **out, int
   if (elem == 0 || !classify(obj, &src, &bad_length)) {
     PyErr_SetString(zpy_interf_exc, "Invalid sequence of objects");
     return -1;
+  }
+  if (!src.iterator && !src.seq) {
+    int done = from_buffer(obj, kind, expected, out);
+    if (done != 0) return done < 0 ? -1 : 0;
   }
   if (make_fast(obj, &src) != 0) return -1;
   if (!src.iterator && check_expected(expected, src.n) != 0) return -1;
