@@ -23,6 +23,7 @@
 #include "module/callib.h"
 #include "module/errors.h"
 #include "module/pyref.h"
+#include "nonlinear/convert.h"
 #include "problem/problem.h"
 #include "problem/rows.h"
 #include "problem/visitor.h"
@@ -306,14 +307,11 @@ int add_to_batch(ConBatch *b, PyObject *leaf) {
   // caller's.
   PyRef body = PyRef::borrow(c->body);
   double constant = 0.0;
-  size_t nlin = b->terms.lincol.size();
-  size_t nq = b->terms.qcol1.size();
+  zrn_terms::mark before = b->terms.here();
+  size_t nlin = before.lin;
+  size_t nq = before.quad;
   if (convertExpr(p, body.get(), false, &constant, &b->terms) != 0) {
-    b->terms.lincol.resize(nlin);
-    b->terms.lincoef.resize(nlin);
-    b->terms.qcol1.resize(nq);
-    b->terms.qcol2.resize(nq);
-    b->terms.qcoef.resize(nq);
+    b->terms.rewind(before);
     return -1;
   }
   char type;
@@ -323,6 +321,8 @@ int add_to_batch(ConBatch *b, PyObject *leaf) {
   if (PyList_Append(p->constraints, leaf) != 0) return -1;
   int row = b->first + static_cast<int>(b->types.size());
   if (rowcolmap_set(p->conmap, constraint_serial(c), row) != 0) return model_error("Cannot add constraint to problem");
+  // The formulas of the body belong to this row.
+  b->terms.frow.resize(b->terms.fcol.size(), row);
   b->types.push_back(type);
   b->rhs.push_back(rhs);
   b->range.push_back(range);
@@ -337,7 +337,28 @@ int con_leaf(PyObject *leaf, void *ctx) {
   return add_to_batch(static_cast<ConBatch *>(ctx), leaf) == 0 ? ZRN_VISIT_CONTINUE : ZRN_VISIT_ERROR;
 }
 
-// Sends the batch: rows, names, quadratic parts.  On failure the rows and
+// Sends the formulas of the batch to the nonlinear problem in one call.
+// False on failure (a Python error set, or the library's error pending).
+bool send_formulas(problem_s *p, zrn_terms *t) {
+  if (p->nlprob == nullptr) {
+    PyErr_SetString(zpy_solver_exc, "The nonlinear component is not started for this problem");
+    return false;
+  }
+  if (t->ttype.size() > static_cast<size_t>(INT_MAX) || t->fcol.size() > static_cast<size_t>(INT_MAX)) {
+    model_error("Too many nonlinear formula tokens in one call");
+    return false;
+  }
+  t->fstart.push_back(static_cast<int>(t->ttype.size()));
+  if (zrnxapi::CallLib(ZRNLaddcoefs, p->nlprob, static_cast<int>(t->fcol.size()), t->frow.data(), t->fcol.data(),
+                       t->fcoef.data(), t->fstart.data(), 1, t->ttype.data(), t->tvalue.data()) != 0) {
+    zrn_nl_error(p);
+    return false;
+  }
+  ++p->n_nonlinear;
+  return true;
+}
+
+// Sends the batch: rows, names, quadratic parts, formulas.  On failure the rows and
 // their list and map entries are taken back and -1 returned with the error
 // set.
 int flushConstraints(problem_s *p, ConBatch *b, Py_ssize_t list_start) {
@@ -360,8 +381,9 @@ int flushConstraints(problem_s *p, ConBatch *b, Py_ssize_t list_start) {
     ok = zrnxapi::CallLib(ZRNXaddqmatrix64, p->prob, b->first + k, q1 - q0, t.qcol1.data() + q0,
                           t.qcol2.data() + q0, t.qcoef.data() + q0) == 0;
   }
+  if (ok && !t.fcol.empty()) ok = send_formulas(p, &t);
   if (!ok) {
-    zrn_lib_error(p);
+    if (!PyErr_Occurred()) zrn_lib_error(p);
     delete_tail(p, KIND_ROWS, list_start);
     return -1;
   }

@@ -1,4 +1,4 @@
-// Objectives: objective 0 (linear or quadratic) and further linear
+// Objectives: objective 0 (linear, quadratic or nonlinear) and further linear
 // objectives for multi-objective problems, with their sense and settings.
 #include <Python.h>
 
@@ -10,6 +10,7 @@
 #include "module/errors.h"
 #include "module/parse.h"
 #include "module/pyref.h"
+#include "nonlinear/convert.h"
 #include "problem/problem.h"
 #include "problem/rows.h"
 #include "problem/visitor.h"
@@ -122,7 +123,6 @@ int set_objective_n(problem_s *p, PyObject *expr, int n, const ObjSettings &sett
     PyErr_Clear();
     return model_error("Invalid object set as objective");
   }
-  if (kind == EXPR_NONLINEAR) return model_error("Nonlinear expressions are not supported yet");
   // The conversion comes first: an expression that cannot be converted
   // leaves the old objective as it was.
   zrn_terms t;
@@ -134,7 +134,7 @@ int set_objective_n(problem_s *p, PyObject *expr, int n, const ObjSettings &sett
   if (n > 0) {
     int nq0 = 0;
     if (zrn_intattrib(p, ZRN_ATTR_OBJQELEMENTS, &nq0) != 0) return -1;
-    if (!t.qcoef.empty() || nq0 > 0 || p->nl_objective) return model_error(MULTI_QUAD);
+    if (!t.qcoef.empty() || !t.fcol.empty() || nq0 > 0 || p->nl_objective) return model_error(MULTI_QUAD);
     if (n > nobj) {
       PyErr_SetString(zpy_model_exc, "Invalid objective index");
       return -1;
@@ -159,8 +159,17 @@ int set_objective_n(problem_s *p, PyObject *expr, int n, const ObjSettings &sett
     return apply_settings(p, n, settings);
   }
 
-  if (nobj > 1 && !t.qcoef.empty()) return model_error(MULTI_QUAD);
+  if (nobj > 1 && (!t.qcoef.empty() || !t.fcol.empty())) return model_error(MULTI_QUAD);
+  if (zrn_nl_make_editable(p) != 0) return -1;
   if (clear_objective0(p) != 0) return -1;
+  if (p->obj_transfer_col >= 0 || p->obj_transfer_row >= 0) {
+    // Taking out the old transfer column and row renumbers the columns and
+    // rows behind them: the expression is converted again.
+    if (zrn_nl_objective_remove(p) != 0) return -1;
+    t.clear();
+    constant = 0.0;
+    if (convertExpr(p, expr, true, &constant, &t) != 0) return -1;
+  }
   if (constant != 0.0) {
     int col = -1;
     double v = -constant;
@@ -172,6 +181,7 @@ int set_objective_n(problem_s *p, PyObject *expr, int n, const ObjSettings &sett
   if (!t.qcoef.empty() && zrnxapi::CallLib(ZRNXchgmqobj64, p->prob, static_cast<int64_t>(t.qcoef.size()),
                                            t.qcol1.data(), t.qcol2.data(), t.qcoef.data()) != 0)
     return zrn_lib_error(p);
+  if (!t.fcol.empty() && zrn_nl_objective_add(p, &t) != 0) return -1;
   return apply_settings(p, 0, settings);
 }
 

@@ -10,6 +10,7 @@
 #include "model/var.h"
 #include "module/callib.h"
 #include "module/errors.h"
+#include "nonlinear/convert.h"
 #include "problem/problem.h"
 
 namespace {
@@ -140,7 +141,7 @@ int convertExpr(problem_s *p, PyObject *expr, bool objective, double *constant, 
       case EXPR_EXPRESSION:
         return append_expression(p, reinterpret_cast<expression_s *>(expr), objective, constant, out);
       case EXPR_NONLINEAR:
-        return model_error("Nonlinear expressions are not supported yet");
+        return nl_convert_node(p, expr, objective, constant, out);
       default:
         PyErr_Clear();
         return model_error("Invalid expression");

@@ -6,29 +6,54 @@
 
 #include <Python.h>
 
+#include <algorithm>
 #include <vector>
 
 struct problem_s;
 
 // Terms of one or more expressions, appended one expression after another.
+//
+// Nonlinear parts are formulas: formula k puts fcoef[k] * x[fcol[k]] *
+// (formula k) into row frow[k] (no column when fcol[k] is negative); its
+// tokens are ttype/tvalue from fstart[k] up to the start of the next formula
+// (or the end of the tokens).  frow is filled by whoever knows the row.
 struct zrn_terms {
   std::vector<int> lincol;
   std::vector<double> lincoef;
   std::vector<int> qcol1;
   std::vector<int> qcol2;
   std::vector<double> qcoef;
+  std::vector<int> frow;
+  std::vector<int> fcol;
+  std::vector<double> fcoef;
+  std::vector<int> fstart;
+  std::vector<int> ttype;
+  std::vector<double> tvalue;
 
-  void clear() {
-    lincol.clear();
-    lincoef.clear();
-    qcol1.clear();
-    qcol2.clear();
-    qcoef.clear();
+  // Sizes of every array, to go back to after a failed conversion.
+  struct mark {
+    size_t lin, quad, formulas, tokens;
+  };
+  mark here() const { return {lincol.size(), qcol1.size(), fcol.size(), ttype.size()}; }
+  void rewind(const mark &m) {
+    lincol.resize(m.lin);
+    lincoef.resize(m.lin);
+    qcol1.resize(m.quad);
+    qcol2.resize(m.quad);
+    qcoef.resize(m.quad);
+    frow.resize(std::min(frow.size(), m.formulas));
+    fcol.resize(m.formulas);
+    fcoef.resize(m.formulas);
+    fstart.resize(m.formulas);
+    ttype.resize(m.tokens);
+    tvalue.resize(m.tokens);
   }
+  void clear() { rewind({0, 0, 0, 0}); }
 };
 
-// Appends the terms of expr (any modelling object of degree <= 2, or a
-// numeric constant) to out and adds its constant to *constant.
+// Appends the terms of expr (any modelling object or a numeric constant) to
+// out and adds its constant to *constant.  The nonlinear parts of a
+// `nonlinear` expression become formulas (see nonlinear/convert.h).
 //
 // Quadratic coefficients follow the library's conventions.  In a row the
 // quadratic part is x'Qx with Q symmetric, so an entry (i, j, v) with i != j
