@@ -180,6 +180,34 @@ def test_nonlinear_objective_transfer_row_and_column(tmp_path, xyz):
     assert p.getObjVal() == pytest.approx(8)  # x = 5 - 0.5 - 0.5, w = 4
 
 
+def test_deleting_before_the_transfer_row_and_column(tmp_path, xyz):
+    x, y, z = xyz
+    p = setup(xyz)
+    c0, c1 = x + y <= 3, zarnex.constraint(body=x - y, ub=1, name="keep")
+    p.addConstraint(c0, c1)
+    p.setObjective(x / y)
+    p.delConstraint(c0)
+    p.delVariable(z)
+    assert (p.attributes.rows, p.attributes.cols) == (2, 3)
+    cols, rows, formulas = read_model(p, tmp_path)
+    assert cols == ["x", "y", "objtransfercol"]
+    assert [r[0] for r in rows] == ["keep", "objtransferrow"] and formulas[0][0] == 1
+    # Replacing the objective takes out the moved transfer pair, not a user's.
+    p.setObjective(x + y)
+    cols, rows, formulas = read_model(p, tmp_path)
+    assert cols == ["x", "y"] and rows == [("keep", "L", 1, {0: 1.0, 1: -1.0})] and formulas == []
+
+
+def test_the_transfer_row_is_not_deleted(xyz):
+    x, y, _ = xyz
+    p = setup(xyz)
+    p.setObjective(x / y)
+    p.addConstraint(x + y <= 3)  # row 1, behind the transfer row
+    with pytest.raises(zarnex.ModelError, match="carry a nonlinear objective cannot be deleted"):
+        p.delConstraint(index=0)
+    assert p.attributes.rows == 2
+
+
 @pytest.mark.parametrize("build", [
     lambda p, x, y: p.addConstraint(x / y <= 2),
     lambda p, x, y: p.setObjective(x ** 2.5),

@@ -92,11 +92,17 @@ void rollback_appended(problem_s *p, int kind, Py_ssize_t start) {
 // rest.  0, or -1 with an error set (nothing changed then).
 int delete_positions(problem_s *p, int kind, const std::vector<int> &idx) {
   if (idx.empty()) return 0;
+  int32_t *transfer = kind == KIND_ROWS ? &p->obj_transfer_row : kind == KIND_COLS ? &p->obj_transfer_col : nullptr;
+  if (transfer != nullptr && *transfer >= 0 && std::binary_search(idx.begin(), idx.end(), *transfer))
+    return model_error("The row and column that carry a nonlinear objective cannot be deleted");
   int n = static_cast<int>(idx.size());
   int rc = kind == KIND_ROWS   ? zrnxapi::CallLib(ZRNXdelrows, p->prob, n, idx.data())
            : kind == KIND_COLS ? zrnxapi::CallLib(ZRNXdelcols, p->prob, n, idx.data())
                                : zrnxapi::CallLib(ZRNXdelsets, p->prob, n, idx.data());
   if (rc != 0) return zrn_lib_error(p);
+  // The objective's transfer row and column move down with the rest.
+  if (transfer != nullptr && *transfer >= 0)
+    *transfer -= static_cast<int32_t>(std::lower_bound(idx.begin(), idx.end(), *transfer) - idx.begin());
 
   PyObject *list = kind_list(p, kind);
   rowcolmap *map = kind_map(p, kind);
