@@ -69,9 +69,9 @@ def test_written_and_read_model_solves_to_the_same_optimum(tmp_path, make, filen
     p, optimum = make()
     assert quiet_solve(p) == pytest.approx(optimum)
     path = str(tmp_path / filename)
-    p.write(path, flags)
+    p.write(filename=path, flags=flags)
     q = zarnex.problem()
-    assert q.read(path, flags) is None
+    assert q.read(filename=path, options=flags) is None
     assert [var_record(v) for v in q.getVariable()] == [var_record(v) for v in p.getVariable()]
     assert [con_record(c) for c in q.getConstraint()] == [con_record(c) for c in p.getConstraint()]
     assert len(q.getSOS()) == len(p.getSOS())
