@@ -584,6 +584,65 @@ ZRNX_API int ZRNXgetdualray(ZRNXprob prob, double *ray, int *hasray);
    solve found the problem unbounded; -1 when there is none. */
 ZRNX_API int ZRNXgetunbvec(ZRNXprob prob, int *junb);
 
+/* ---- loading a whole problem with quadratic parts, entities and sets ------
+   These extend ZRNXloadlp64: the same first arguments, then the parts they
+   name, and they replace the whole problem as one step (a failing call
+   changes nothing).
+   - Quadratic objective: nobjqcoefs triplets (objqcol1, objqcol2, objqcoef)
+     with the meaning of ZRNXchgmqobj64 (Q[i][j] = Q[j][i] = v of
+     1/2 x'Qx; a repeated pair keeps its last value).
+   - Quadratic rows: nqrows distinct rows qrowind, row k with nrowqcoefs[k]
+     consecutive triplets of (rowqcol1, rowqcol2, rowqcoef) with the meaning
+     of ZRNXaddqmatrix64 (x'Qx; repeated pairs are summed).
+   - Entities: nentities columns entind with types coltype (C, I, B, S, R, P;
+     'B' sets the bounds to 0 and 1); limit (may be null) gives the
+     threshold of 'S', 'R' and 'P' columns, a value at or below
+     -ZRNX_INFINITY keeping the default; it is ignored for other types.
+   - Sets: nsets sets of type settype ('1' or '2'), setstart holding
+     nsets + 1 offsets into setind and refval (refval may be null: weights
+     1, 2, 3, ... within each set). */
+ZRNX_API int ZRNXloadqp64(ZRNXprob prob, const char *probname, int ncols, int nrows,
+                          const char *rowtype, const double *rhs, const double *range,
+                          const double *objcoef, const int64_t *start, const int *collen,
+                          const int *rowind, const double *rowcoef, const double *lb,
+                          const double *ub, int64_t nobjqcoefs, const int *objqcol1,
+                          const int *objqcol2, const double *objqcoef);
+ZRNX_API int ZRNXloadmip64(ZRNXprob prob, const char *probname, int ncols, int nrows,
+                           const char *rowtype, const double *rhs, const double *range,
+                           const double *objcoef, const int64_t *start, const int *collen,
+                           const int *rowind, const double *rowcoef, const double *lb,
+                           const double *ub, int nentities, int nsets, const char *coltype,
+                           const int *entind, const double *limit, const char *settype,
+                           const int64_t *setstart, const int *setind, const double *refval);
+ZRNX_API int ZRNXloadmiqp64(ZRNXprob prob, const char *probname, int ncols, int nrows,
+                            const char *rowtype, const double *rhs, const double *range,
+                            const double *objcoef, const int64_t *start, const int *collen,
+                            const int *rowind, const double *rowcoef, const double *lb,
+                            const double *ub, int64_t nobjqcoefs, const int *objqcol1,
+                            const int *objqcol2, const double *objqcoef, int nentities,
+                            int nsets, const char *coltype, const int *entind,
+                            const double *limit, const char *settype, const int64_t *setstart,
+                            const int *setind, const double *refval);
+ZRNX_API int ZRNXloadqcqp64(ZRNXprob prob, const char *probname, int ncols, int nrows,
+                            const char *rowtype, const double *rhs, const double *range,
+                            const double *objcoef, const int64_t *start, const int *collen,
+                            const int *rowind, const double *rowcoef, const double *lb,
+                            const double *ub, int64_t nobjqcoefs, const int *objqcol1,
+                            const int *objqcol2, const double *objqcoef, int nqrows,
+                            const int *qrowind, const int *nrowqcoefs, const int *rowqcol1,
+                            const int *rowqcol2, const double *rowqcoef);
+ZRNX_API int ZRNXloadmiqcqp64(ZRNXprob prob, const char *probname, int ncols, int nrows,
+                              const char *rowtype, const double *rhs, const double *range,
+                              const double *objcoef, const int64_t *start, const int *collen,
+                              const int *rowind, const double *rowcoef, const double *lb,
+                              const double *ub, int64_t nobjqcoefs, const int *objqcol1,
+                              const int *objqcol2, const double *objqcoef, int nqrows,
+                              const int *qrowind, const int *nrowqcoefs, const int *rowqcol1,
+                              const int *rowqcol2, const double *rowqcoef, int nentities,
+                              int nsets, const char *coltype, const int *entind,
+                              const double *limit, const char *settype, const int64_t *setstart,
+                              const int *setind, const double *refval);
+
 #ifdef __cplusplus
 }
 #endif
