@@ -173,7 +173,9 @@ PyMethodDef zarnexmod_methods[] = {
     {"Prod", zarnexmod_Prod, METH_VARARGS, "Prod(t1, t2, ...) or Prod(collection): the product of the objects"},
     {"And", zarnexmod_And, METH_VARARGS, "And(t1, t2, ...) or And(collection): the logical and of the objects"},
     {"Or", zarnexmod_Or, METH_VARARGS, "Or(t1, t2, ...) or Or(collection): the logical or of the objects"},
-    // Internal: drives the argument converters for the test suite.
-    ZRN_KWARGS(_convert_test),
+    {"_convert_test", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(zarnexmod__convert_test)),
+     METH_VARARGS | METH_KEYWORDS,
+     "Internal, for the test suite only: runs one argument converter of the bound methods and returns what it "
+     "produced. Not part of the API."},
     {nullptr, nullptr, 0, nullptr},
 };
