@@ -59,7 +59,15 @@ std::string nameForReading(const Problem &p, const char *filename, std::initiali
 
 // A new model: the statuses of the last run go (its solution is tied to the
 // old store version and no longer shows).
-void afterNewModel(Problem &p) { p.resetResults(); }
+// A new model forgets the run statuses and whatever was loaded for the next
+// solve of the old one (a starting basis, MIP starts): they would not fit.
+void afterNewModel(Problem &p) {
+  p.resetResults();
+  p.results.haveStartBasis = false;
+  p.results.startRowstat.clear();
+  p.results.startColstat.clear();
+  p.results.mipStarts.clear();
+}
 
 }  // namespace
 
