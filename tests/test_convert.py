@@ -94,6 +94,7 @@ def test_mismatched_lengths(obj):
     (DBL, [1.0, "a"], TypeError, None),
     (CHAR, ["ab"], zarnex.InterfaceError, "Expected a one-character string, found 'ab'"),
     (CHAR, [1], zarnex.InterfaceError, "Expected a one-character string, found 1"),
+    (CHAR, ["\u014c"], zarnex.InterfaceError, "Character out of range: '\u014c'"),
     (BYTE, [1.0], TypeError, "'float' object cannot be interpreted as an integer"),
     (STRING, [1], TypeError, "expected str or bytes, found 'int'"),
     (CUT, [1], zarnex.ModelError, "Invalid cut object 1"),

@@ -236,7 +236,13 @@ int put_item(problem_s *p, PyObject *item, int kind, unsigned char *base, size_t
         PyErr_Format(zpy_interf_exc, "Expected a one-character string, found %R", item);
         return -1;
       }
-      base[i] = static_cast<unsigned char>(PyUnicode_READ_CHAR(item, 0) & 0xff);
+      // One byte per character: a character beyond it would otherwise turn
+      // into an unrelated letter (U+014C into 'L').
+      if (PyUnicode_READ_CHAR(item, 0) > 0xff) {
+        PyErr_Format(zpy_interf_exc, "Character out of range: %R", item);
+        return -1;
+      }
+      base[i] = static_cast<unsigned char>(PyUnicode_READ_CHAR(item, 0));
       return 0;
     case CONV_BYTE: {
       if (!conv_is_integer(item)) return not_an_integer(item);
