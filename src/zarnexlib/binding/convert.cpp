@@ -110,8 +110,7 @@ struct conv_source {
 
 // Classifies obj: list, tuple, iterator, other sequence, in that order.  Sets
 // no error on failure; the caller raises its own message.
-bool classify(PyObject *obj, conv_source *src, bool *bad_length) {
-  *bad_length = false;
+bool classify(PyObject *obj, conv_source *src) {
   if (PyList_Check(obj) || PyTuple_Check(obj)) {
     src->seq = PyRef::borrow(obj);
     src->n = PySequence_Fast_GET_SIZE(obj);
@@ -126,7 +125,6 @@ bool classify(PyObject *obj, conv_source *src, bool *bad_length) {
     Py_ssize_t n = PySequence_Size(obj);
     if (n < 0) {
       PyErr_Clear();
-      *bad_length = true;
       return false;
     }
     src->n = n;
@@ -490,9 +488,8 @@ int conv_obj2arr(problem_s *p, int64_t *expected, PyObject *obj, void **out, int
   *out = nullptr;
   if (obj == nullptr || obj == Py_None) return 0;
   conv_source src;
-  bool bad_length = false;
   size_t elem = conv_elem_size(kind);
-  if (elem == 0 || !classify(obj, &src, &bad_length)) {
+  if (elem == 0 || !classify(obj, &src)) {
     PyErr_SetString(zpy_interf_exc, "Invalid sequence of objects");
     return -1;
   }
@@ -543,8 +540,7 @@ int conv_names2arr(problem_s *, PyObject *obj, int64_t nwanted, char **out, size
   if (size != nullptr) *size = 0;
   if (nwanted == 0) return 0;
   conv_source src;
-  bool bad_length = false;
-  if (nwanted < 0 || obj == nullptr || obj == Py_None || !classify(obj, &src, &bad_length)) {
+  if (nwanted < 0 || obj == nullptr || obj == Py_None || !classify(obj, &src)) {
     PyErr_SetString(zpy_interf_exc, "Invalid sequence of strings");
     return -1;
   }
