@@ -268,3 +268,13 @@ def test_formula_rows_have_no_body_and_write_as_nonlinear(tmp_path):
     out = tmp_path / "again.mps"
     p.write(str(out))
     assert "ZRNLPROB" in out.read_text()
+
+
+def test_set_names_reach_the_file(tmp_path):
+    p = zarnex.problem()
+    xs = [zarnex.var(ub=1, name=f"s{i}") for i in range(3)]
+    p.addVariable(xs)
+    p.addSOS(zarnex.sos(xs, [1, 2, 3], type=1, name="pick_one"))
+    path = tmp_path / "sets.lp"
+    p.write(str(path))
+    assert "pick_one" in path.read_text()

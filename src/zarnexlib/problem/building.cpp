@@ -36,6 +36,7 @@ constexpr int ZRN_ATTR_ORIGINALCOLS = 1214;
 constexpr int ZRN_ATTR_ORIGINALSETS = 1194;
 constexpr int ZRN_NAMES_ROWS = 1;
 constexpr int ZRN_NAMES_COLS = 2;
+constexpr int ZRN_NAMES_SETS = 3;
 
 enum zrn_objkind { KIND_ROWS = 0, KIND_COLS = 1, KIND_SETS = 2 };
 
@@ -462,8 +463,19 @@ int sos_leaf(PyObject *leaf, void *ctx) {
     return zrn_lib_error(p);
   int nsets = 0;
   if (zrn_intattrib(p, ZRN_ATTR_ORIGINALSETS, &nsets) != 0) return -1;
+  // The set's name goes to the library too, so that files and name lookups
+  // know the set by the name the user gave it.
+  const char *name = nullptr;
+  if (s->name != nullptr && PyUnicode_Check(s->name)) {
+    name = PyUnicode_AsUTF8(s->name);
+    if (name == nullptr) PyErr_Clear();
+  } else if (s->name != nullptr && PyBytes_Check(s->name)) {
+    name = PyBytes_AS_STRING(s->name);
+  }
+  bool named = name == nullptr || zrnxapi::CallLib(ZRNXaddnames, p->prob, ZRN_NAMES_SETS, name, nsets - 1, nsets - 1) == 0;
+  if (!named) zrn_lib_error(p);
   Py_ssize_t list_start = PyList_GET_SIZE(p->sos);
-  if (PyList_Append(p->sos, leaf) != 0 || rowcolmap_set(p->sosmap, serial, nsets - 1) != 0) {
+  if (!named || PyList_Append(p->sos, leaf) != 0 || rowcolmap_set(p->sosmap, serial, nsets - 1) != 0) {
     if (!PyErr_Occurred()) PyErr_NoMemory();
     SavedError saved;
     int last = nsets - 1;
