@@ -83,7 +83,19 @@ def test_mismatched_lengths(obj):
         conv(DBL, obj, expected=3)
 
 
+class NotIterable:
+    """A sequence by its slots that refuses iteration."""
+    __iter__ = None
+
+    def __len__(self):
+        return 2
+
+    def __getitem__(self, i):
+        return 1.0
+
+
 @pytest.mark.parametrize("kind, obj, exc, msg", [
+    (DBL, NotIterable(), TypeError, "Unable to scan sequence"),
     (INT, [1, 1.5], TypeError, "'float' object cannot be interpreted as an integer"),
     (INT, [np.uint32(1)], TypeError, "'numpy.uint32' object cannot be interpreted as an integer"),
     (INT64, ["1"], TypeError, "'str' object cannot be interpreted as an integer"),
@@ -126,6 +138,8 @@ def test_indices_from_objects_names_and_integers(model):
     assert conv("index", y, p, expected=COL) == 1
     assert conv("index", c2, p, expected=ROW) == 1
     assert conv("index", "z", p, expected=COL) == 2
+    with pytest.raises(zarnex.ModelError, match="^Invalid object x$"):
+        conv("index", x, p, expected=DBL)
 
 
 @pytest.mark.parametrize("kind, make, exc, msg", [
