@@ -35,8 +35,8 @@ PIP_NAMES = {
 }
 # Sizes that finish the whole run in about a quarter of an hour on 2 cores.
 DEFAULT_SIZES = {
-    "lqcp": [50, 100, 200],
-    "nqueens": [50, 100, 200],
+    "lqcp": [50, 100, 200, 300],
+    "nqueens": [100, 200, 400],
     "pmedian": [100, 300, 1000],
     "transport": [100, 200, 400],
 }
