@@ -143,7 +143,7 @@ def test_indices_from_objects_names_and_integers(model):
 
 
 @pytest.mark.parametrize("kind, make, exc, msg", [
-    (COL, lambda o: zarnex.var(name="w"), zarnex.ModelError, "Variable w not in problem"),
+    (COL, lambda o: o["w"], zarnex.ModelError, "Variable w not in problem"),  # w is in another problem
     (ROW, lambda o: o["other_con"], zarnex.ModelError, "Constraint {} not in problem"),
     (SET, lambda o: o["other_sos"], zarnex.ModelError, "SOS {} not in problem"),
     (COL, lambda o: o["c1"], zarnex.ModelError, "Invalid variable object {}"),
@@ -156,7 +156,9 @@ def test_indices_from_objects_names_and_integers(model):
 def test_index_errors(model, kind, make, exc, msg):
     p, (x, y, z), (c1, c2), s = model
     w = zarnex.var(name="w")
-    objs = {"x": x, "c1": c1, "other_con": zarnex.constraint(body=w, ub=1, name="oc"),
+    other = zarnex.problem()
+    other.addVariable(w)
+    objs = {"x": x, "w": w, "c1": c1, "other_con": zarnex.constraint(body=w, ub=1, name="oc"),
             "other_sos": zarnex.sos([w], [1], name="os")}
     obj = make(objs)
     expected = msg.format(str(obj))
