@@ -8,7 +8,7 @@ import pytest
 
 import zarnex
 
-END, CON, COL, IFUN, OP = 0, 1, 10, 12, 31
+END, CON, COL, IFUN, ARGS, OP = 0, 1, 10, 12, 22, 31
 NEG, POW, MUL, DIV, PLUS, MINUS = 1, 2, 3, 4, 5, 6
 NOCOL = -1000
 
@@ -89,6 +89,12 @@ def setup(xyz):
      [(NOCOL, 1, [(COL, 0), (COL, 1), (OP, DIV), (COL, 1), (COL, 2), (OP, DIV), (OP, MUL),
                   (COL, 2), (COL, 0), (OP, DIV), (COL, 0), (CON, 1.5), (OP, POW), (OP, MUL), (OP, MUL),
                   (COL, 1), (CON, 0.5), (OP, POW), (OP, MUL)])]),
+    # Functions: the argument-list marker, the arguments in order, the
+    # function ("and" is the minimum, "or" the maximum).
+    (lambda x, y, z: zarnex.And(x, y, 3) >= 1, "G", 1, {},
+     [(NOCOL, 1, [(ARGS, 0), (COL, 0), (COL, 1), (CON, 3), (IFUN, 33)])]),
+    (lambda x, y, z: zarnex.Or(x / y, z) <= 1, "L", 1, {},
+     [(NOCOL, 1, [(ARGS, 0), (COL, 0), (COL, 1), (OP, DIV), (COL, 2), (IFUN, 34)])]),
     # Linear, quadratic and constant operands inside a formula.
     (lambda x, y, z: (2 * x + x * y + 1) / (3 * x * y) <= 1, "L", 1, {},
      [(NOCOL, 1, [(CON, 1), (CON, 2), (COL, 0), (OP, MUL), (OP, PLUS), (COL, 0), (COL, 1), (OP, MUL),
