@@ -109,7 +109,7 @@ TEST(LoadWhole, EntitiesAndSetsReadBackAndSolve) {
   EXPECT_NEAR(solveObj(p), -8.5, 1e-6);
 }
 
-TEST(LoadWhole, QuadraticObjectiveWithIntegersReadsBack) {
+TEST(LoadWhole, QuadraticObjectiveWithIntegersReadsBackAndSolves) {
   Prob p;
   Lin l;
   // min x^2 - 2.8 x + y^2 - 4 y, x and y integer, x + y <= 3: x = 1, y = 2
@@ -130,6 +130,7 @@ TEST(LoadWhole, QuadraticObjectiveWithIntegersReadsBack) {
   ASSERT_EQ(ZRNXgetqobj(p, 0, 0, &q), 0) << probError(p);
   EXPECT_EQ(q, 2.0);
   EXPECT_EQ(intAttr(p, 1022), 2);  // integer columns
+  EXPECT_NEAR(solveObj(p), -5.8, 1e-6);
 }
 
 // Both quadratic-row loaders: rows 0 and 1, row 1 with two triplets that

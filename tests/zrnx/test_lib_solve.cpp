@@ -591,14 +591,14 @@ std::vector<BadCase> badCases() {
                with(cols({0, 1}, {0, -10}, {kInf, 10}, "", -1),
                     [](Model &m) { m.pwls = {{0, 1, {0, 1}, {0, 1}}}; }),
                "", "no finite upper bound above the last point"});
-  v.push_back({"QuadraticRow",
+  v.push_back({"NonConvexQuadraticRow",
                with(cols({1}, {0}, {1}),
                     [](Model &m) {
                       m.rows = {{'L', 1, {{0, 1}}}};
-                      m.qrows = {{0, 0, 0, 1.0}};
+                      m.qrows = {{0, 0, 0, -1.0}};
                     }),
                "",
-               "quadratic constraints are not supported yet"});
+               "Row 'R0' has a quadratic part that is not convex"});
   return v;
 }
 

@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "core/error.hpp"
+#include "core/quadrows.hpp"
 #include "zrnx.h"
 
 namespace zrnx {
@@ -77,6 +78,7 @@ class Builder {
   void columns();
   void partialIntegers();
   void userRows();
+  void quadraticRow(int i, double lo, double hi, const QMatrix &q);
   void indicator(int i, double lo, double hi);
   void sets();
   void gencons();
@@ -155,11 +157,13 @@ void Builder::partialIntegers() {
 void Builder::userRows() {
   int m = s_.nrows();
   for (int i = 0; i < m; ++i) {
-    if (s_.qrows.count(i))
-      fail(kErrUnsupported, "Row %s has a quadratic part: quadratic constraints are not supported yet",
-           rowName(s_, i).c_str());
     double lo, hi;
     rowLimits(s_, i, lo, hi);
+    auto qr = s_.qrows.find(i);
+    if (qr != s_.qrows.end() && s_.rowtype[static_cast<size_t>(i)] != 'N') {
+      quadraticRow(i, lo, hi, qr->second);
+      continue;
+    }
     m_.addRow(lo, hi, s_.rows[static_cast<size_t>(i)]);
   }
   for (int i = 0; i < m; ++i) {
@@ -169,6 +173,28 @@ void Builder::userRows() {
     rowLimits(s_, i, lo, hi);
     indicator(i, lo, hi);
   }
+}
+
+// A quadratic row keeps its linear part in the engine row, without limits,
+// and goes to the list of quadratic rows when its feasible set is convex:
+// x'Qx convex with an upper limit, concave with a lower one.
+void Builder::quadraticRow(int i, double lo, double hi, const QMatrix &q) {
+  if (s_.indicators[static_cast<size_t>(i)].complement != 0)
+    fail(kErrUnsupported, "Row %s has an indicator and a quadratic part: indicator quadratic rows are not supported yet",
+         rowName(s_, i).c_str());
+  if (!isInf(lo) && !isInf(hi))
+    fail(kErrArgument,
+         "Row %s has a quadratic part and limits on both sides (an equality or range row): its feasible set is not "
+         "convex, and only convex quadratic rows can be solved",
+         rowName(s_, i).c_str());
+  int sign = isInf(lo) ? 1 : -1;
+  if (!isConvexQuadratic(q, sign))
+    fail(kErrArgument,
+         "Row %s has a quadratic part that is not %s, so its feasible set is not convex: a <= row needs a positive "
+         "semidefinite matrix and a >= row a negative semidefinite one",
+         rowName(s_, i).c_str(), sign > 0 ? "convex" : "concave");
+  int r = m_.addRow(-kInf, kInf, s_.rows[static_cast<size_t>(i)]);
+  m_.qrows.push_back({r, lo, hi, q});
 }
 
 // Row i is enforced only while its indicator column z equals 1

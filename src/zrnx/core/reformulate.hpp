@@ -32,6 +32,17 @@ struct EngineModel {
   std::vector<std::vector<MatEntry>> rows;  // row-wise, sorted by column
   QMatrix q;  // objective 1/2 x'Qx, upper triangle (store convention)
 
+  // Quadratic rows: lo <= (linear part of engine row `row`) + x'Qx <= hi,
+  // with one finite side and a convex feasible set (checked).  The engine
+  // row itself holds only the linear part and no limits, so a run that
+  // ignores this list solves a relaxation; highs/qcqp.cpp enforces it.
+  struct QuadRow {
+    int row;
+    double lo, hi;
+    QMatrix q;
+  };
+  std::vector<QuadRow> qrows;
+
   int userCols = 0, userRows = 0;
   bool reformulated = false;  // auxiliary columns or rows were added
 

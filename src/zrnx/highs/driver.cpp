@@ -10,6 +10,7 @@
 #include "core/reformulate.hpp"
 #include "core/results.hpp"
 #include "highs/engine.hpp"
+#include "highs/qcqp.hpp"
 
 namespace zrnx {
 
@@ -293,7 +294,7 @@ void solveProblem(Problem &p, const char *flags, SolveMode mode) {
       o.startVals = ms.vals;
     }
 
-    EngineResult r = runHighs(p, m, o);
+    EngineResult r = runEngineModel(p, m, o);
     if (r.status == EngineStatus::InfeasibleOrUnbounded) r.status = decideInfeasibleOrUnbounded(p, m);
     if (r.status == EngineStatus::Failed || r.status == EngineStatus::NotConvex) p.log(kMsgError, r.message);
     ++solved;
