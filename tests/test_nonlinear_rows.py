@@ -204,14 +204,28 @@ def test_deleting_before_the_transfer_row_and_column(tmp_path, xyz):
     assert cols == ["x", "y"] and rows == [("keep", "L", 1, {0: 1.0, 1: -1.0})] and formulas == []
 
 
-def test_the_transfer_row_is_not_deleted(xyz):
+def test_objects_behind_the_transfer_row_and_column(tmp_path, xyz):
     x, y, _ = xyz
     p = setup(xyz)
-    p.setObjective(x / y)
-    p.addConstraint(x + y <= 3)  # row 1, behind the transfer row
-    with pytest.raises(zarnex.ModelError, match="carry a nonlinear objective cannot be deleted"):
-        p.delConstraint(index=0)
-    assert p.attributes.rows == 2
+    p.setObjective(x / y)  # transfer row 0, transfer column 3
+    cons = [zarnex.constraint(body=x + k * y, ub=3, name=n) for k, n in ((1, "a"), (2, "b"), (3, "c"))]
+    w = zarnex.var(name="w", ub=1)
+    p.addConstraint(cons)
+    p.addVariable(w)
+    assert [p.getIndex(c) for c in cons] == [1, 2, 3] and p.getIndex(w) == 4
+    for call in (lambda: p.delConstraint(index=0), lambda: p.delVariable(index=3)):
+        with pytest.raises(zarnex.ModelError, match="carry a nonlinear objective cannot be deleted"):
+            call()
+    # Deleting goes by the library's indices, which the maps hold.
+    p.delConstraint(cons[1])
+    p.delVariable(w)
+    assert p.getConstraint() == [cons[0], cons[2]] and [p.getIndex(c) for c in (cons[0], cons[2])] == [1, 2]
+    cols, rows, _ = read_model(p, tmp_path)
+    assert cols == ["x", "y", "z", "objtransfercol"] and [r[0] for r in rows] == ["objtransferrow", "a", "c"]
+    p.setObjective(x)
+    assert [p.getIndex(c) for c in (cons[0], cons[2])] == [0, 1]
+    cols, rows, _ = read_model(p, tmp_path)
+    assert cols == ["x", "y", "z"] and rows == [("a", "L", 3, {0: 1.0, 1: 1.0}), ("c", "L", 3, {0: 1.0, 1: 3.0})]
 
 
 @pytest.mark.parametrize("build", [

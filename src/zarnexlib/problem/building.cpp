@@ -88,8 +88,17 @@ void rollback_appended(problem_s *p, int kind, Py_ssize_t start) {
   if (start < n) PyList_SetSlice(list, start, n, nullptr);
 }
 
-// Removes the library objects at the given positions (sorted, distinct, all
-// inside the list) from the library, the list and the map, and renumbers the
+// The library index of the object at list position i (its map value).  The
+// two differ for objects added behind the row and column of a nonlinear
+// objective, which the library has and the lists do not.
+int64_t library_index(problem_s *p, int kind, Py_ssize_t i) {
+  int64_t index = i;
+  rowcolmap_get(kind_map(p, kind), serial_of(PyList_GET_ITEM(kind_list(p, kind), i), kind), &index);
+  return index;
+}
+
+// Removes the library objects with the given indices (sorted, distinct,
+// library indices) from the library, the list and the map, and renumbers the
 // rest.  0, or -1 with an error set (nothing changed then).
 int delete_positions(problem_s *p, int kind, const std::vector<int> &idx) {
   if (idx.empty()) return 0;
@@ -101,45 +110,43 @@ int delete_positions(problem_s *p, int kind, const std::vector<int> &idx) {
            : kind == KIND_COLS ? zrnxapi::CallLib(ZRNXdelcols, p->prob, n, idx.data())
                                : zrnxapi::CallLib(ZRNXdelsets, p->prob, n, idx.data());
   if (rc != 0) return zrn_lib_error(p);
+  // Number of deleted indices below a library index: how far it moves down.
+  auto shift = [&idx](int64_t index) { return std::lower_bound(idx.begin(), idx.end(), index) - idx.begin(); };
   // The objective's transfer row and column move down with the rest.
-  if (transfer != nullptr && *transfer >= 0)
-    *transfer -= static_cast<int32_t>(std::lower_bound(idx.begin(), idx.end(), *transfer) - idx.begin());
+  if (transfer != nullptr && *transfer >= 0) *transfer -= static_cast<int32_t>(shift(*transfer));
 
   PyObject *list = kind_list(p, kind);
   rowcolmap *map = kind_map(p, kind);
   Py_ssize_t len = PyList_GET_SIZE(list);
-  for (int i : idx) rowcolmap_del(map, serial_of(PyList_GET_ITEM(list, i), kind));
-  if (n == 1) {
-    if (PyList_SetSlice(list, idx[0], idx[0] + 1, nullptr) != 0) return -1;
-  } else {
-    // The survivors in order, put in place with one slice assignment.
-    PyRef survivors(PyList_New(0));
-    if (!survivors) return -1;
-    size_t d = 0;
-    for (Py_ssize_t i = 0; i < len; ++i) {
-      if (d < idx.size() && idx[d] == i) {
-        ++d;
-        continue;
-      }
-      if (PyList_Append(survivors.get(), PyList_GET_ITEM(list, i)) != 0) return -1;
+  // The survivors in order, put in place with one slice assignment; each
+  // gets its new index.
+  PyRef survivors(PyList_New(0));
+  if (!survivors) return -1;
+  bool renumbered = true;
+  for (Py_ssize_t i = 0; i < len; ++i) {
+    PyObject *o = PyList_GET_ITEM(list, i);
+    int64_t index = library_index(p, kind, i);
+    if (std::binary_search(idx.begin(), idx.end(), index)) {
+      rowcolmap_del(map, serial_of(o, kind));
+      continue;
     }
-    if (PyList_SetSlice(list, 0, len, survivors.get()) != 0) return -1;
+    if (PyList_Append(survivors.get(), o) != 0) return -1;
+    if (rowcolmap_set(map, serial_of(o, kind), index - shift(index)) != 0) renumbered = false;
   }
-  // Every survivor gets its new position.
-  Py_ssize_t remaining = PyList_GET_SIZE(list);
-  for (Py_ssize_t i = static_cast<Py_ssize_t>(idx.front()); i < remaining; ++i) {
-    if (rowcolmap_set(map, serial_of(PyList_GET_ITEM(list, i), kind), i) != 0)
-      return model_error("Cannot delete item from problem");
-  }
+  if (PyList_SetSlice(list, 0, len, survivors.get()) != 0) return -1;
+  if (!renumbered) return model_error("Cannot delete item from problem");
   return 0;
 }
 
-// Deletes the objects from position start on (those a failed call added).
+// Deletes the objects from list position start on (those a failed call
+// added).
 void delete_tail(problem_s *p, int kind, Py_ssize_t start) {
   SavedError saved;
   PyObject *list = kind_list(p, kind);
   std::vector<int> idx;
-  for (Py_ssize_t i = start; i < PyList_GET_SIZE(list); ++i) idx.push_back(static_cast<int>(i));
+  for (Py_ssize_t i = start; i < PyList_GET_SIZE(list); ++i)
+    idx.push_back(static_cast<int>(library_index(p, kind, i)));
+  std::sort(idx.begin(), idx.end());
   // Should the library refuse, the objects stay in the problem, listed and
   // mapped where the library has them; the first error is the one reported.
   if (delete_positions(p, kind, idx) != 0) PyErr_Clear();
@@ -710,8 +717,10 @@ bool first_last_given(int first, int last) { return first != -1 || last != -1; }
 int delStuffInternal(problem_s *p, int first, int last, PyObject *index, int kind) {
   if (kind != KIND_ROWS && kind != KIND_COLS && kind != KIND_SETS)
     return model_error("Cannot delete object: must be variable, constraint, or SOS");
-  PyObject *list = kind_list(p, kind);
-  Py_ssize_t len = PyList_GET_SIZE(list);
+  // Indices are library indices: those of the objects in the list, and the
+  // objective's transfer row or column, which only the library has.
+  Py_ssize_t count = PyList_GET_SIZE(kind_list(p, kind));
+  if ((kind == KIND_ROWS && p->obj_transfer_row >= 0) || (kind == KIND_COLS && p->obj_transfer_col >= 0)) ++count;
   std::vector<int> idx;
   bool have_index = index != nullptr && index != Py_None;
   if (!first_last_given(first, last)) {
@@ -728,14 +737,13 @@ int delStuffInternal(problem_s *p, int first, int last, PyObject *index, int kin
   } else {
     if (have_index)
       return model_error("Parameters 'first' and 'last' cannot be specified if 'index' is also specified");
-    if (check_first_last(first, last, len, "Parameters 'first' or 'last' are out of range") != 0) return -1;
+    if (check_first_last(first, last, count, "Parameters 'first' or 'last' are out of range") != 0) return -1;
     for (int i = first; i <= last; ++i) idx.push_back(i);
   }
   std::sort(idx.begin(), idx.end());
   idx.erase(std::unique(idx.begin(), idx.end()), idx.end());
-  // Indices are checked against the list so that the list and the library
-  // cannot drift apart.
-  if (!idx.empty() && (idx.front() < 0 || idx.back() >= len)) return model_error("Index out of range");
+  // Indices are checked so that the list and the library cannot drift apart.
+  if (!idx.empty() && (idx.front() < 0 || idx.back() >= count)) return model_error("Index out of range");
   return delete_positions(p, kind, idx);
 }
 
