@@ -3,7 +3,10 @@
 // multipliers of quadratic rows, and non-convex rows refused by name.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -143,18 +146,57 @@ TEST(QcqpDuals, QuadraticRowMultiplierBalancesTheObjective) {
   EXPECT_NEAR(dj[1], 0.0, 1e-3);
 }
 
-TEST(QcqpStatus, InfeasibleQuadraticRow) {
-  // x >= 2 with x^2 <= 1.
+struct StatusCase {
+  const char *name;
+  Model model;
+  int solstatus;
+  double objective;  // when optimal
+};
+
+void PrintTo(const StatusCase &c, std::ostream *os) { *os << c.name; }
+
+std::vector<StatusCase> statusCases() {
+  auto quad = [](std::vector<double> obj, std::vector<double> lb, double rhs, std::vector<std::pair<int, double>> lin,
+                 std::vector<std::tuple<int, int, int, double>> q) {
+    Model m = cols(std::move(obj), lb, std::vector<double>(lb.size(), kInf));
+    m.rows = {{'L', rhs, std::move(lin)}};
+    m.qrows = std::move(q);
+    return m;
+  };
+  return {
+      // x >= 2 with x^2 <= 1.
+      {"Infeasible", quad({1}, {2}, 1.0, {}, {{0, 0, 0, 1.0}}), kSolInfeasible, 0.0},
+      // min x with x^2 - y <= 1, y free: x goes to minus infinity with y.
+      {"UnboundedAlongTheRow", quad({1, 0}, {-kInf, -kInf}, 1.0, {{1, -1.0}}, {{0, 0, 0, 1.0}}), kSolUnbounded,
+       0.0},
+      // min x with x^2 <= 4e12: the optimum lies far outside the first box.
+      {"OptimumBeyondTheFirstBox", quad({1}, {-kInf}, 4e12, {}, {{0, 0, 0, 1.0}}), kSolOptimal, -2e6},
+      // min y (y >= 0) with x^2 - z <= 1 over free x, z: columns that the
+      // objective does not see may rest at the box.
+      {"FreeColumnsOutsideTheObjective", quad({0, 1, 0}, {-kInf, 0, -kInf}, 1.0, {{2, -1.0}}, {{0, 0, 0, 1.0}}),
+       kSolOptimal, 0.0},
+  };
+}
+
+class QcqpStatus : public ::testing::TestWithParam<StatusCase> {};
+
+TEST_P(QcqpStatus, EndsWithTheRightStatus) {
+  const StatusCase &c = GetParam();
   Prob p;
-  load(p, with(cols({1}, {2}, {kInf}), [](Model &m) {
-         m.rows = {{'L', 1.0, {}}};
-         m.qrows = {{0, 0, 0, 1.0}};
-       }));
+  load(p, c.model);
   int ss = -1, sol = -1;
   ASSERT_EQ(ZRNXoptimize(p, "", &ss, &sol), 0) << probError(p);
   EXPECT_EQ(ss, kCompleted);
-  EXPECT_EQ(sol, kSolInfeasible);
+  EXPECT_EQ(sol, c.solstatus);
+  if (c.solstatus == kSolOptimal) {
+    double obj = NAN;
+    ASSERT_EQ(ZRNXcalcobjective(p, nullptr, &obj), 0) << probError(p);
+    EXPECT_NEAR(obj, c.objective, 1e-6 * std::max(1.0, std::fabs(c.objective)));
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Models, QcqpStatus, ::testing::ValuesIn(statusCases()),
+                         [](const ::testing::TestParamInfo<StatusCase> &i) { return std::string(i.param.name); });
 
 struct Refused {
   const char *name;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -120,7 +121,9 @@ class OuterApprox {
   bool epigraph(std::string &message);
   void collectBoxed();
   void applyBox(bool on);
-  bool touchesBox(const std::vector<double> &x) const;
+  // Whether a column sits at the box with a nonzero reduced cost (any
+  // column at the box when there are no duals).
+  bool touchesBox(const EngineResult &r) const;
   EngineResult solve();
   EngineResult finish(EngineResult r, double maxViol, int rounds);
 
@@ -182,11 +185,13 @@ void OuterApprox::applyBox(bool on) {
   }
 }
 
-bool OuterApprox::touchesBox(const std::vector<double> &x) const {
+bool OuterApprox::touchesBox(const EngineResult &r) const {
+  const double dualTol = p_.dblControl(ca::kDualFeasTol);
   for (int j : boxed_) {
     size_t k = static_cast<size_t>(j);
     double edge = box_ * (1.0 - 1e-9);
-    if ((isInf(origLb_[k]) && x[k] <= -edge) || (isInf(origUb_[k]) && x[k] >= edge)) return true;
+    if ((isInf(origLb_[k]) && r.x[k] <= -edge) || (isInf(origUb_[k]) && r.x[k] >= edge))
+      if (!r.hasDual || std::fabs(r.colDual[k]) > dualTol) return true;
   }
   return false;
 }
@@ -223,6 +228,7 @@ EngineResult OuterApprox::run() {
   EngineResult r;
   double maxViol = 0.0;
   int round = 0;
+  std::optional<double> boxObjective;  // of the last point held by the box
   for (;; ++round) {
     double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (round >= kOuterApproxRounds || (timeLimit < kInf && round > 0 && elapsed >= timeLimit)) {
@@ -245,12 +251,21 @@ EngineResult OuterApprox::run() {
       // it, an infeasible master proves the model infeasible.
       applyBox(false);
       EngineResult free = solve();
-      if (free.status != EngineStatus::Infeasible && box_ < kLastBox) {
-        box_ *= kBoxGrowth;
-        continue;
+      if (free.status != EngineStatus::Infeasible) {
+        if (box_ < kLastBox) {
+          box_ *= kBoxGrowth;
+          continue;
+        }
+        char line[200];
+        std::snprintf(line, sizeof line,
+                      "Outer approximation of the quadratic rows: no point with columns within +-%g satisfies the "
+                      "model; it is taken as infeasible",
+                      kLastBox);
+        p_.log(kMsgWarning, line);
       }
       r = free;
       r.status = EngineStatus::Infeasible;
+      r.hasPrimal = r.hasDual = false;
       break;
     }
     if (r.status != EngineStatus::Optimal) {
@@ -275,8 +290,15 @@ EngineResult OuterApprox::run() {
       }
     }
     if (cuts > 0) continue;
-    if (touchesBox(r.x)) {
+    // A point held by the box is optimal when the box does not bind: the
+    // reduced costs of the columns at it vanish, or (without duals) a larger
+    // box gave no better objective.
+    if (touchesBox(r)) {
+      bool improved = !boxObjective || w_.sense * (*boxObjective - r.objective) >
+                                          1e-9 * std::max(1.0, std::fabs(r.objective));
+      if (!improved) break;
       if (box_ < kLastBox) {
+        boxObjective = r.objective;
         box_ *= kBoxGrowth;
         continue;
       }
