@@ -125,7 +125,7 @@ class OuterApprox {
   // column at the box when there are no duals).
   bool touchesBox(const EngineResult &r) const;
   EngineResult solve();
-  EngineResult finish(EngineResult r, double maxViol, int rounds);
+  EngineResult finish(EngineResult r, double maxViol);
 
   Problem &p_;
   const EngineModel &m_;
@@ -142,6 +142,7 @@ class OuterApprox {
   double time_ = 0.0;
   int64_t simplex_ = 0, barrier_ = 0, nodes_ = 0;
   int mipSolutions_ = 0;
+  int runs_ = 0;
 };
 
 // A quadratic objective of a MIP moves into a row over a new column t:
@@ -197,6 +198,10 @@ bool OuterApprox::touchesBox(const EngineResult &r) const {
 }
 
 EngineResult OuterApprox::solve() {
+  ++runs_;
+  // Every run gets what is left of the time limit.
+  const double limit = p_.dblControl(ca::kTimeLimit);
+  ControlOverride timeLeft(p_, ca::kTimeLimit, limit < kInf ? std::max(0.0, limit - time_) : kInf);
   EngineResult r = runHighs(p_, w_, opts_);
   time_ += r.time;
   simplex_ += r.simplexIters;
@@ -314,11 +319,11 @@ EngineResult OuterApprox::run() {
     }
     break;
   }
-  return finish(std::move(r), maxViol, round + 1);
+  return finish(std::move(r), maxViol);
 }
 
 // The result in the model's own columns and rows.
-EngineResult OuterApprox::finish(EngineResult r, double maxViol, int rounds) {
+EngineResult OuterApprox::finish(EngineResult r, double maxViol) {
   const size_t n = static_cast<size_t>(m_.ncols()), rws = static_cast<size_t>(m_.nrows());
   if (r.hasPrimal) {
     for (const QuadRow &qr : quads_)
@@ -354,8 +359,8 @@ EngineResult OuterApprox::finish(EngineResult r, double maxViol, int rounds) {
   r.mipSolutions = mipSolutions_;
   char line[200];
   std::snprintf(line, sizeof line,
-                "Outer approximation of %zu quadratic rows: %d rounds, %zu cuts, largest violation %g", quads_.size(),
-                rounds, cutOwner_.size(), maxViol);
+                "Outer approximation of %zu quadratic rows: %d engine runs, %zu cuts, largest violation %g",
+                quads_.size(), runs_, cutOwner_.size(), maxViol);
   p_.log(kMsgInfo, line);
   return r;
 }

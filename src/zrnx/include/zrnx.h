@@ -643,6 +643,24 @@ ZRNX_API int ZRNXloadmiqcqp64(ZRNXprob prob, const char *probname, int ncols, in
                               const double *limit, const char *settype, const int64_t *setstart,
                               const int *setind, const double *refval);
 
+/* Solving problems with quadratic rows.  A row with a quadratic part must
+   have a convex feasible set: an 'L' row a positive semidefinite Q, a 'G'
+   row a negative semidefinite one; 'E' and 'R' rows with a quadratic part,
+   non-convex parts and quadratic rows with an indicator are refused by the
+   optimize calls with a message naming the row ('N' rows are not enforced).
+   Such problems, and quadratic objectives with integer columns, are solved
+   by outer approximation: the engine solves the problem with linear tangent
+   cuts in place of the quadratic parts, and cuts are added at each point
+   found until no quadratic row is violated by more than the primal
+   feasibility tolerance (control 8007; the violation is divided by the
+   largest gradient entry when that is above 1).  The run ends as stopped
+   (iteration limit) after 500 rounds.  Columns of quadratic rows without
+   bounds are boxed while the cuts are built, the box growing while it
+   binds, up to 1e10: a problem whose objective still improves there is
+   reported unbounded.  The dual of a quadratic row is the sum of the duals
+   of its cuts in the last round (its multiplier at the point found); no
+   basis is reported. */
+
 #ifdef __cplusplus
 }
 #endif
