@@ -391,6 +391,44 @@ ZRNX_API int ZRNXgetindex(ZRNXprob prob, int type, const char *name, int *index)
 /* The problem name into a buffer of attribute 1158 bytes. */
 ZRNX_API int ZRNXgetprobname(ZRNXprob prob, char *probname);
 
+/* ---- files: problems, bases, solutions, saved problems -------------------- */
+
+/* Problem files.  flags: 'l' LP format, 'm' MPS, 'f' fixed-form MPS; without
+   them the extension decides (".lp" LP, anything else free-form MPS).  A
+   file name without extension gets ".mps" or ".lp" (tried in that order when
+   reading); an empty or null name means the problem name.  Reading replaces
+   the problem's model (and forgets its solution) only when the whole file
+   was read; a bad file fails with "<file>:<line>: <what is wrong>". */
+ZRNX_API int ZRNXreadprob(ZRNXprob prob, const char *filename, const char *flags);
+ZRNX_API int ZRNXwriteprob(ZRNXprob prob, const char *filename, const char *flags);
+
+/* Basis files (MPS basis form with XU, XL, UL, LL records); default
+   extension ".bss".  Reading sets the starting basis of the next solve. */
+ZRNX_API int ZRNXreadbasis(ZRNXprob prob, const char *filename, const char *flags);
+ZRNX_API int ZRNXwritebasis(ZRNXprob prob, const char *filename, const char *flags);
+
+/* Solution files of the last solve (the integer solution when there is one,
+   else the LP solution).  ZRNXwritesol: comma-separated text (".csv");
+   ZRNXwriteprtsol: a printable report (".prt"); ZRNXwritebinsol and
+   ZRNXreadbinsol: the library's binary solution file (".sol");
+   ZRNXwriteslxsol and ZRNXreadslxsol: a text file of "C name value" lines
+   (".slx").  Reading a solution loads it as the problem's current solution
+   (an integer solution when the problem has integer columns or sets). */
+ZRNX_API int ZRNXwritesol(ZRNXprob prob, const char *filename, const char *flags);
+ZRNX_API int ZRNXwriteprtsol(ZRNXprob prob, const char *filename, const char *flags);
+ZRNX_API int ZRNXwritebinsol(ZRNXprob prob, const char *filename, const char *flags);
+ZRNX_API int ZRNXreadbinsol(ZRNXprob prob, const char *filename, const char *flags);
+ZRNX_API int ZRNXwriteslxsol(ZRNXprob prob, const char *filename, const char *flags);
+ZRNX_API int ZRNXreadslxsol(ZRNXprob prob, const char *filename, const char *flags);
+
+/* The whole problem (model, names, controls, solution and basis) in the
+   library's binary save file: ZRNXsave writes "<problem name>.svf",
+   ZRNXsaveas the file given; ZRNXrestore reads "<probname>.svf" (or
+   probname itself when it names an existing file) into the problem. */
+ZRNX_API int ZRNXsave(ZRNXprob prob);
+ZRNX_API int ZRNXsaveas(ZRNXprob prob, const char *filename);
+ZRNX_API int ZRNXrestore(ZRNXprob prob, const char *probname, const char *flags);
+
 /* ---- nonlinear component: formulas, variables, rows, files ----------------
    A nonlinear coefficient puts factor * x[col] * formula into a row (factor *
    formula when col is negative, e.g. -1000: no column).  A row may hold
@@ -472,44 +510,6 @@ ZRNX_API int ZRNLgetslpsol(ZRNLprob nlprob, double *x, double *slack, double *du
    No flags are defined yet; flags may be null. */
 ZRNX_API int ZRNLwriteprob(ZRNLprob nlprob, const char *filename, const char *flags);
 ZRNX_API int ZRNLreadprob(ZRNLprob nlprob, const char *filename, const char *flags);
-
-/* ---- files: problems, bases, solutions, saved problems -------------------- */
-
-/* Problem files.  flags: 'l' LP format, 'm' MPS, 'f' fixed-form MPS; without
-   them the extension decides (".lp" LP, anything else free-form MPS).  A
-   file name without extension gets ".mps" or ".lp" (tried in that order when
-   reading); an empty or null name means the problem name.  Reading replaces
-   the problem's model (and forgets its solution) only when the whole file
-   was read; a bad file fails with "<file>:<line>: <what is wrong>". */
-ZRNX_API int ZRNXreadprob(ZRNXprob prob, const char *filename, const char *flags);
-ZRNX_API int ZRNXwriteprob(ZRNXprob prob, const char *filename, const char *flags);
-
-/* Basis files (MPS basis form with XU, XL, UL, LL records); default
-   extension ".bss".  Reading sets the starting basis of the next solve. */
-ZRNX_API int ZRNXreadbasis(ZRNXprob prob, const char *filename, const char *flags);
-ZRNX_API int ZRNXwritebasis(ZRNXprob prob, const char *filename, const char *flags);
-
-/* Solution files of the last solve (the integer solution when there is one,
-   else the LP solution).  ZRNXwritesol: comma-separated text (".csv");
-   ZRNXwriteprtsol: a printable report (".prt"); ZRNXwritebinsol and
-   ZRNXreadbinsol: the library's binary solution file (".sol");
-   ZRNXwriteslxsol and ZRNXreadslxsol: a text file of "C name value" lines
-   (".slx").  Reading a solution loads it as the problem's current solution
-   (an integer solution when the problem has integer columns or sets). */
-ZRNX_API int ZRNXwritesol(ZRNXprob prob, const char *filename, const char *flags);
-ZRNX_API int ZRNXwriteprtsol(ZRNXprob prob, const char *filename, const char *flags);
-ZRNX_API int ZRNXwritebinsol(ZRNXprob prob, const char *filename, const char *flags);
-ZRNX_API int ZRNXreadbinsol(ZRNXprob prob, const char *filename, const char *flags);
-ZRNX_API int ZRNXwriteslxsol(ZRNXprob prob, const char *filename, const char *flags);
-ZRNX_API int ZRNXreadslxsol(ZRNXprob prob, const char *filename, const char *flags);
-
-/* The whole problem (model, names, controls, solution and basis) in the
-   library's binary save file: ZRNXsave writes "<problem name>.svf",
-   ZRNXsaveas the file given; ZRNXrestore reads "<probname>.svf" (or
-   probname itself when it names an existing file) into the problem. */
-ZRNX_API int ZRNXsave(ZRNXprob prob);
-ZRNX_API int ZRNXsaveas(ZRNXprob prob, const char *filename);
-ZRNX_API int ZRNXrestore(ZRNXprob prob, const char *probname, const char *flags);
 
 /* ---- solving, results and the control of a run ----------------------------
    Statuses use the values of the module constants: solve status 0 unstarted,
