@@ -35,7 +35,7 @@ PIP_NAMES = {
 }
 # Sizes that finish the whole run in about a quarter of an hour on 2 cores.
 DEFAULT_SIZES = {
-    "lqcp": [50, 100, 200, 300],
+    "lqcp": [50, 100, 200, 500],
     "nqueens": [100, 200, 400],
     "pmedian": [100, 300, 1000],
     "transport": [100, 200, 400],
