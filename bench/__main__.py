@@ -326,7 +326,7 @@ def main():
     print(f"\nmachine: {machine_line()}")
     print("cells: seconds, ratio to zarnex, peak RSS; lic = refused by gurobipy's size-limited licence,")
     print("n/a = the package has no way to state the model, t/o = over the time allowed,")
-    print("skip = failed or timed out at a smaller size, - = not installed, ! = objective differs")
+    print("skip = failed, timed out or refused by the licence at a smaller size, - = not installed, ! = objective differs")
     print(format_tables(cells, args, sizes, solve_sizes, packages, args.markdown))
     args.json.parent.mkdir(parents=True, exist_ok=True)
     with open(args.json, "w") as f:
