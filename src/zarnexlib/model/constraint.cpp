@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "model/descriptor.h"
 #include "model/expr.h"
 #include "model/print.h"
 #include "model/sidemaps.h"
@@ -16,10 +17,12 @@
 
 namespace {
 
-constexpr uint64_t bit(int n) { return uint64_t{1} << n; }
+using zrn_word::bit;
+using zrn_word::map_failure;
 
-constexpr uint64_t LB_CODE_MASK = uint64_t{3} << CON_LBCODE_SHIFT;
-constexpr uint64_t UB_CODE_MASK = uint64_t{3} << CON_UBCODE_SHIFT;
+// The common values of the bound codes 0 to 2.
+constexpr double LB_COMMON[3] = {-ZRN_INFINITY, 0.0, 1.0};
+constexpr double UB_COMMON[3] = {ZRN_INFINITY, 0.0, 1.0};
 
 // Marks of constructor arguments that were not given.
 constexpr double LB_ABSENT = -2e20;
@@ -35,13 +38,6 @@ const char *const ARGS_REQUIRED_MSG =
     "Arguments required for zarnex.constraint(): constraint OR {body, lb and/or ub} OR {body,sense,rhs}.";
 const char *const RHS_AND_BOUNDS_MSG = "Cannot create constraint by specifying both rhs AND lb/ub.";
 
-int map_failure(const void *map) {
-  if (map == nullptr)
-    PyErr_SetString(zpy_interf_exc, "The attribute maps of the zarnex module are not available");
-  else
-    PyErr_NoMemory();
-  return -1;
-}
 
 uint64_t take_serial() {
   ZrnLock lock(ZRN_MUTEX_CON_SERIAL);
@@ -300,53 +296,21 @@ constraint_s *constraint_create() {
 }
 
 double constraint_getlb(const constraint_s *c) {
-  switch ((c->word & LB_CODE_MASK) >> CON_LBCODE_SHIFT) {
-    case 0: return -ZRN_INFINITY;
-    case 1: return 0.0;
-    case 2: return 1.0;
-    default: return boundmap_get(zrn_py_env.con_lb, constraint_serial(c));
-  }
+  return zrn_word::get_bound(c->word, CON_LBCODE_SHIFT, LB_COMMON, zrn_py_env.con_lb, constraint_serial(c));
 }
 
 double constraint_getub(const constraint_s *c) {
-  switch ((c->word & UB_CODE_MASK) >> CON_UBCODE_SHIFT) {
-    case 0: return ZRN_INFINITY;
-    case 1: return 0.0;
-    case 2: return 1.0;
-    default: return boundmap_get(zrn_py_env.con_ub, constraint_serial(c));
-  }
+  return zrn_word::get_bound(c->word, CON_UBCODE_SHIFT, UB_COMMON, zrn_py_env.con_ub, constraint_serial(c));
 }
 
 int constraint_setlb(constraint_s *c, double lb) {
-  uint64_t code;
-  if (lb <= -ZRN_INFINITY) code = 0;
-  else if (lb == 0.0) code = 1;
-  else if (lb == 1.0) code = 2;
-  else code = 3;
-  if (code == 3) {
-    if (boundmap_set(zrn_py_env.con_lb, constraint_serial(c), lb) != 0) return map_failure(zrn_py_env.con_lb);
-    c->word |= LB_CODE_MASK | bit(CON_LBMAP_BIT);
-    return 0;
-  }
-  if (c->word & bit(CON_LBMAP_BIT)) boundmap_del(zrn_py_env.con_lb, constraint_serial(c));
-  c->word = (c->word & ~(LB_CODE_MASK | bit(CON_LBMAP_BIT))) | (code << CON_LBCODE_SHIFT);
-  return 0;
+  uint64_t code = lb <= -ZRN_INFINITY ? 0 : lb == 0.0 ? 1 : lb == 1.0 ? 2 : zrn_word::MAP_CODE;
+  return zrn_word::set_bound(c->word, CON_LBCODE_SHIFT, CON_LBMAP_BIT, code, zrn_py_env.con_lb, constraint_serial(c), lb);
 }
 
 int constraint_setub(constraint_s *c, double ub) {
-  uint64_t code;
-  if (ub >= ZRN_INFINITY) code = 0;
-  else if (ub == 0.0) code = 1;
-  else if (ub == 1.0) code = 2;
-  else code = 3;
-  if (code == 3) {
-    if (boundmap_set(zrn_py_env.con_ub, constraint_serial(c), ub) != 0) return map_failure(zrn_py_env.con_ub);
-    c->word |= UB_CODE_MASK | bit(CON_UBMAP_BIT);
-    return 0;
-  }
-  if (c->word & bit(CON_UBMAP_BIT)) boundmap_del(zrn_py_env.con_ub, constraint_serial(c));
-  c->word = (c->word & ~(UB_CODE_MASK | bit(CON_UBMAP_BIT))) | (code << CON_UBCODE_SHIFT);
-  return 0;
+  uint64_t code = ub >= ZRN_INFINITY ? 0 : ub == 0.0 ? 1 : ub == 1.0 ? 2 : zrn_word::MAP_CODE;
+  return zrn_word::set_bound(c->word, CON_UBCODE_SHIFT, CON_UBMAP_BIT, code, zrn_py_env.con_ub, constraint_serial(c), ub);
 }
 
 PyObject *constraint_getname(constraint_s *c) {
@@ -358,14 +322,5 @@ PyObject *constraint_getname(constraint_s *c) {
 }
 
 int constraint_setname(constraint_s *c, PyObject *name) {
-  namemap *map = zrn_py_env.con_names;
-  const uint64_t serial = constraint_serial(c);
-  PyObject *old = (c->word & bit(CON_NAMEMAP_BIT)) ? namemap_get(map, serial) : nullptr;
-  if (namemap_set(map, serial, Py_NewRef(name)) != 0) {
-    Py_DECREF(name);
-    return map_failure(map);
-  }
-  c->word |= bit(CON_NAMEMAP_BIT);
-  Py_XDECREF(old);
-  return 0;
+  return zrn_word::set_name(c->word, CON_NAMEMAP_BIT, zrn_py_env.con_names, constraint_serial(c), name);
 }

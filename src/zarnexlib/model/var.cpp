@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "model/descriptor.h"
 #include "model/expr.h"
 #include "model/sidemaps.h"
 #include "module/env.h"
@@ -13,22 +14,16 @@
 
 namespace {
 
-constexpr uint64_t bit(int n) { return uint64_t{1} << n; }
+using zrn_word::bit;
+using zrn_word::map_failure;
 
-constexpr uint64_t LB_CODE_MASK = uint64_t{3} << VAR_LBCODE_SHIFT;
-constexpr uint64_t UB_CODE_MASK = uint64_t{3} << VAR_UBCODE_SHIFT;
+// The common values of the bound codes 0 to 2.
+constexpr double LB_COMMON[3] = {0.0, -ZRN_INFINITY, 1.0};
+constexpr double UB_COMMON[3] = {ZRN_INFINITY, 0.0, 1.0};
 constexpr uint64_t TYPE_MASK = uint64_t{7} << VAR_TYPE_SHIFT;
 
 const char *const BAD_TYPE_MSG = "Invalid variable type: should be one of zarnex.binary, zarnex.continuous, etc.";
 
-// Raised when a side map is missing (after module shutdown) or cannot grow.
-int map_failure(const void *map) {
-  if (map == nullptr)
-    PyErr_SetString(zpy_interf_exc, "The attribute maps of the zarnex module are not available");
-  else
-    PyErr_NoMemory();
-  return -1;
-}
 
 uint64_t take_serial() {
   ZrnLock lock(ZRN_MUTEX_VAR_SERIAL);
@@ -277,21 +272,11 @@ PyTypeObject var_type = {
 // Descriptor-word accessors.
 
 double var_getlb(const var_s *v) {
-  switch ((v->word & LB_CODE_MASK) >> VAR_LBCODE_SHIFT) {
-    case 0: return 0.0;
-    case 1: return -ZRN_INFINITY;
-    case 2: return 1.0;
-    default: return boundmap_get(zrn_py_env.var_lb, var_serial(v));
-  }
+  return zrn_word::get_bound(v->word, VAR_LBCODE_SHIFT, LB_COMMON, zrn_py_env.var_lb, var_serial(v));
 }
 
 double var_getub(const var_s *v) {
-  switch ((v->word & UB_CODE_MASK) >> VAR_UBCODE_SHIFT) {
-    case 0: return ZRN_INFINITY;
-    case 1: return 0.0;
-    case 2: return 1.0;
-    default: return boundmap_get(zrn_py_env.var_ub, var_serial(v));
-  }
+  return zrn_word::get_bound(v->word, VAR_UBCODE_SHIFT, UB_COMMON, zrn_py_env.var_ub, var_serial(v));
 }
 
 double var_getthreshold(const var_s *v) {
@@ -302,35 +287,13 @@ double var_getthreshold(const var_s *v) {
 int var_gettype(const var_s *v) { return static_cast<int>((v->word & TYPE_MASK) >> VAR_TYPE_SHIFT); }
 
 int var_setlb(var_s *v, double lb) {
-  uint64_t code;
-  if (lb == 0.0) code = 0;
-  else if (lb <= -ZRN_INFINITY) code = 1;
-  else if (lb == 1.0) code = 2;
-  else code = 3;
-  if (code == 3) {
-    if (boundmap_set(zrn_py_env.var_lb, var_serial(v), lb) != 0) return map_failure(zrn_py_env.var_lb);
-    v->word |= LB_CODE_MASK | bit(VAR_LBMAP_BIT);
-    return 0;
-  }
-  if (v->word & bit(VAR_LBMAP_BIT)) boundmap_del(zrn_py_env.var_lb, var_serial(v));
-  v->word = (v->word & ~(LB_CODE_MASK | bit(VAR_LBMAP_BIT))) | (code << VAR_LBCODE_SHIFT);
-  return 0;
+  uint64_t code = lb == 0.0 ? 0 : lb <= -ZRN_INFINITY ? 1 : lb == 1.0 ? 2 : zrn_word::MAP_CODE;
+  return zrn_word::set_bound(v->word, VAR_LBCODE_SHIFT, VAR_LBMAP_BIT, code, zrn_py_env.var_lb, var_serial(v), lb);
 }
 
 int var_setub(var_s *v, double ub) {
-  uint64_t code;
-  if (ub >= ZRN_INFINITY) code = 0;
-  else if (ub == 0.0) code = 1;
-  else if (ub == 1.0) code = 2;
-  else code = 3;
-  if (code == 3) {
-    if (boundmap_set(zrn_py_env.var_ub, var_serial(v), ub) != 0) return map_failure(zrn_py_env.var_ub);
-    v->word |= UB_CODE_MASK | bit(VAR_UBMAP_BIT);
-    return 0;
-  }
-  if (v->word & bit(VAR_UBMAP_BIT)) boundmap_del(zrn_py_env.var_ub, var_serial(v));
-  v->word = (v->word & ~(UB_CODE_MASK | bit(VAR_UBMAP_BIT))) | (code << VAR_UBCODE_SHIFT);
-  return 0;
+  uint64_t code = ub >= ZRN_INFINITY ? 0 : ub == 0.0 ? 1 : ub == 1.0 ? 2 : zrn_word::MAP_CODE;
+  return zrn_word::set_bound(v->word, VAR_UBCODE_SHIFT, VAR_UBMAP_BIT, code, zrn_py_env.var_ub, var_serial(v), ub);
 }
 
 int var_setthreshold(var_s *v, double threshold) {
@@ -359,17 +322,7 @@ PyObject *var_getname(var_s *v) {
 }
 
 int var_setname(var_s *v, PyObject *name) {
-  namemap *map = zrn_py_env.var_names;
-  const uint64_t serial = var_serial(v);
-  PyObject *old = (v->word & bit(VAR_NAMEMAP_BIT)) ? namemap_get(map, serial) : nullptr;
-  if (namemap_set(map, serial, Py_NewRef(name)) != 0) {
-    Py_DECREF(name);
-    return map_failure(map);
-  }
-  v->word |= bit(VAR_NAMEMAP_BIT);
-  // Released after the store: its destructor may run code that reads the name.
-  Py_XDECREF(old);
-  return 0;
+  return zrn_word::set_name(v->word, VAR_NAMEMAP_BIT, zrn_py_env.var_names, var_serial(v), name);
 }
 
 int var_checkbounds(long long vartype, double *lb, double *ub) {
