@@ -37,6 +37,7 @@ constexpr int ZRN_ATTR_ORIGINALSETS = 1194;
 constexpr int ZRN_NAMES_ROWS = 1;
 constexpr int ZRN_NAMES_COLS = 2;
 constexpr int ZRN_NAMES_SETS = 3;
+constexpr int ZRN_NLATTR_COEFS = 12016;
 
 enum zrn_objkind { KIND_ROWS = 0, KIND_COLS = 1, KIND_SETS = 2 };
 
@@ -97,6 +98,26 @@ int64_t library_index(problem_s *p, int kind, Py_ssize_t i) {
   return index;
 }
 
+// The nonlinear content left after rows or columns went: the live number of
+// formulas in the library, without those of the objective's transfer row
+// (the nonlinear objective flag stands for them).  Once the last nonlinear
+// row is gone the problem is solved as a linear or mixed-integer one again.
+int recount_nonlinear(problem_s *p) {
+  if (p->nlprob == nullptr || p->n_nonlinear == 0) return 0;
+  int coefs = 0;
+  if (zrnxapi::CallLib(ZRNLgetintattrib, p->nlprob, ZRN_NLATTR_COEFS, &coefs) != 0) return zrn_nl_error(p);
+  int row = p->obj_transfer_row;
+  if (coefs > 0 && row >= 0) {
+    std::vector<int> rows(static_cast<size_t>(coefs) + 1), cols(static_cast<size_t>(coefs) + 1);
+    int got = 0;
+    if (zrnxapi::CallLib(ZRNLgetcoefs, p->nlprob, &got, rows.data(), cols.data(), coefs) != 0)
+      return zrn_nl_error(p);
+    coefs -= static_cast<int>(std::count(rows.begin(), rows.begin() + std::min(got, coefs), row));
+  }
+  p->n_nonlinear = std::max(coefs, 0);
+  return 0;
+}
+
 // Removes the library objects with the given indices (sorted, distinct,
 // library indices) from the library, the list and the map, and renumbers the
 // rest.  0, or -1 with an error set (nothing changed then).
@@ -135,6 +156,7 @@ int delete_positions(problem_s *p, int kind, const std::vector<int> &idx) {
   }
   if (PyList_SetSlice(list, 0, len, survivors.get()) != 0) return -1;
   if (!renumbered) return model_error("Cannot delete item from problem");
+  if (kind != KIND_SETS && recount_nonlinear(p) != 0) return -1;
   return 0;
 }
 
@@ -786,8 +808,39 @@ PyObject *problem_getIndex(PyObject *self, PyObject *obj) {
   return nullptr;
 }
 
+// The library row or column that carries a nonlinear objective; it has no
+// object in the list.  -1 when there is none.
+int32_t transfer_index(problem_s *p, int kind) {
+  return kind == KIND_ROWS ? p->obj_transfer_row : kind == KIND_COLS ? p->obj_transfer_col : -1;
+}
+
+// Number of library indices of a kind: the list plus the transfer row or
+// column.
+Py_ssize_t library_count(problem_s *p, int kind) {
+  return PyList_GET_SIZE(kind_list(p, kind)) + (transfer_index(p, kind) >= 0 ? 1 : 0);
+}
+
+// The list position of the object at a library index.  Objects behind the
+// transfer row or column sit one place lower in the list than in the
+// library.  -1 with IndexError for an index outside the library's range or
+// for the transfer row or column itself.
+Py_ssize_t list_position(problem_s *p, int kind, Py_ssize_t index) {
+  int32_t transfer = transfer_index(p, kind);
+  if (index < 0 || index >= library_count(p, kind)) {
+    PyErr_SetString(PyExc_IndexError, "list index out of range");
+    return -1;
+  }
+  if (transfer >= 0 && index == transfer) {
+    PyErr_Format(PyExc_IndexError, "Index %zd is the %s that carries the nonlinear objective", index,
+                 kind == KIND_ROWS ? "row" : "column");
+    return -1;
+  }
+  return transfer >= 0 && index > transfer ? index - 1 : index;
+}
+
 struct FetchWalk {
-  PyObject *list;
+  problem_s *p;
+  int kind;
   PyObject *out;
 };
 
@@ -796,13 +849,14 @@ int fetch_leaf(PyObject *leaf, void *ctx) {
   if (!is_integer(leaf)) return model_error("Error in index list(s): must contain only integers");
   Py_ssize_t i = PyNumber_AsSsize_t(leaf, PyExc_IndexError);
   if (i == -1 && PyErr_Occurred()) return ZRN_VISIT_ERROR;
-  if (i < 0 || i >= PyList_GET_SIZE(w->list)) {
-    PyErr_SetString(PyExc_IndexError, "list index out of range");
-    return ZRN_VISIT_ERROR;
-  }
-  return PyList_Append(w->out, PyList_GET_ITEM(w->list, i)) == 0 ? ZRN_VISIT_CONTINUE : ZRN_VISIT_ERROR;
+  Py_ssize_t pos = list_position(w->p, w->kind, i);
+  if (pos < 0) return ZRN_VISIT_ERROR;
+  return PyList_Append(w->out, PyList_GET_ITEM(kind_list(w->p, w->kind), pos)) == 0 ? ZRN_VISIT_CONTINUE
+                                                                                     : ZRN_VISIT_ERROR;
 }
 
+// Integer indices are library indices, the ones getIndex returns and the
+// result methods take.
 PyObject *get_method(PyObject *self, PyObject *args, PyObject *kwargs, int kind) {
   problem_s *p = reinterpret_cast<problem_s *>(self);
   if (checkProblemIsInitialized(p) != 0) return nullptr;
@@ -819,22 +873,25 @@ PyObject *get_method(PyObject *self, PyObject *args, PyObject *kwargs, int kind)
       model_error("Parameters 'first' and 'last' cannot be specified if 'index' is also specified");
       return nullptr;
     }
-    if (check_first_last(first, last, len, "Parameters 'first' and 'last' are out of range") != 0) return nullptr;
-    return PyList_GetSlice(list, first, last + 1);
+    if (check_first_last(first, last, library_count(p, kind), "Parameters 'first' and 'last' are out of range") != 0)
+      return nullptr;
+    // The range in library indices, without the transfer row or column.
+    int32_t transfer = transfer_index(p, kind);
+    Py_ssize_t lo = transfer >= 0 && first > transfer ? first - 1 : first;
+    Py_ssize_t hi = transfer >= 0 && last >= transfer ? last - 1 : last;
+    return PyList_GetSlice(list, lo, hi + 1);
   }
   if (!have_index) return PyList_GetSlice(list, 0, len);
   if (is_integer(index)) {
     Py_ssize_t i = PyNumber_AsSsize_t(index, PyExc_IndexError);
     if (i == -1 && PyErr_Occurred()) return nullptr;
-    if (i < 0 || i >= len) {
-      PyErr_SetString(PyExc_IndexError, "list index out of range");
-      return nullptr;
-    }
-    return Py_NewRef(PyList_GET_ITEM(list, i));
+    Py_ssize_t pos = list_position(p, kind, i);
+    if (pos < 0) return nullptr;
+    return Py_NewRef(PyList_GET_ITEM(list, pos));
   }
   PyRef out(PyList_New(0));
   if (!out) return nullptr;
-  FetchWalk w{list, out.get()};
+  FetchWalk w{p, kind, out.get()};
   if (zrn_visit(index, ZRN_VISIT_DEPTH, fetch_leaf, &w) == ZRN_VISIT_ERROR) return nullptr;
   return out.release();
 }
