@@ -25,6 +25,7 @@ constexpr size_t ZRN_TABLE_NAME_KEEP = 128;
 constexpr int ZRN_STRING_BUFSIZE = 2048;
 constexpr int ZRN_ATTR_SOLVESTATUS = 1394;
 constexpr int ZRN_ATTR_SOLSTATUS = 1053;
+constexpr int ZRN_ATTR_SOLVEDOBJECTIVES = 1399;
 constexpr int ZRN_NL_EQUALS_COL = 12013;
 constexpr int ZRN_NL_EQUALS_COL_ALT = 22013;
 
@@ -316,7 +317,25 @@ namespace {
 
 PyObject *lib_failure(problem_s *p) { return setZrnxErrIfNull(reinterpret_cast<PyObject *>(p), nullptr); }
 
+// The library keeps attributes per solved objective only when a solve went
+// through more than one objective; after a single one, the problem's own
+// attributes are those of solve 0.  -1 (the whole problem) in that case,
+// index otherwise; -2 with the error set when the count cannot be read.
+int solve_snapshot_index(problem_s *p, int index) {
+  if (index != 0) return index;
+  int64_t solved = 0;
+  if (zrnxapi::CallLib(ZRNXgetintattrib64, p->prob, ZRN_ATTR_SOLVEDOBJECTIVES, &solved) != 0) {
+    lib_failure(p);
+    return -2;
+  }
+  return solved == 1 ? -1 : index;
+}
+
 PyObject *problem_getInfo_single(problem_s *p, int id, int type, bool is_control, int kind, int index) {
+  if (!is_control && kind != ZRN_KIND_NL && kind != ZRN_KIND_NL_INNER) {
+    index = solve_snapshot_index(p, index);
+    if (index == -2) return nullptr;
+  }
   if (kind == ZRN_KIND_NL || kind == ZRN_KIND_NL_INNER) {
     if ((id == ZRN_NL_EQUALS_COL || id == ZRN_NL_EQUALS_COL_ALT) && !is_control && p->nl_equals_col != -1)
       return PyLong_FromLong(p->nl_equals_col);
@@ -934,7 +953,7 @@ int objattrib_check(objattrib_s *o) {
 
 Py_ssize_t objattrib_count(objattrib_s *o) {
   int64_t n = 0;
-  if (zrnxapi::CallLib(ZRNXgetintattrib64, o->problem->prob, 1399, &n) != 0) {
+  if (zrnxapi::CallLib(ZRNXgetintattrib64, o->problem->prob, ZRN_ATTR_SOLVEDOBJECTIVES, &n) != 0) {
     lib_failure(o->problem);
     return -1;
   }
