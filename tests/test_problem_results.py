@@ -1,6 +1,7 @@
 """Results of solved problems read per objective and in the shapes the
 result methods give."""
 
+import numpy as np
 import pytest
 
 import zarnex
@@ -39,3 +40,48 @@ def test_objective_attributes_of_a_sequence(second_priority, solved, first_value
     else:
         assert p.objattribs[0].objval == pytest.approx(first_value, abs=1e-4)
         assert p.objattribs[1].objval == pytest.approx(5 - first_value, abs=1e-4)
+
+
+@pytest.mark.parametrize("kwargs, objval, controls", [
+    (dict(sense=None, priority=None, weight=None, abstol=None, reltol=None), 5, {}),
+    (dict(sense=np.int64(-1)), 8, {}),
+    (dict(sense=zarnex.maximize, priority=np.int32(3)), 8, {"priority": 3}),
+    (dict(weight=np.float64(2), abstol=0.5, reltol=0.25), 5, {"weight": 2, "abstol": 0.5, "reltol": 0.25}),
+])
+def test_setObjective_keywords(kwargs, objval, controls):
+    x = zarnex.var(name="x", ub=3)
+    p = zarnex.problem(x)
+    p.setOutputEnabled(False)
+    p.setObjective(x + 5, **kwargs)
+    for name, value in controls.items():
+        assert p.getControl(name, objidx=0) == pytest.approx(value)
+    p.solve()
+    assert p.getObjVal() == pytest.approx(objval)
+
+
+@pytest.mark.parametrize("kwargs, error, message", [
+    (dict(priority=1.5), TypeError, "priority must be an integer or None, not float"),
+    (dict(priority="1"), TypeError, "priority must be an integer or None, not str"),
+    (dict(sense=2), zarnex.ModelError, "Invalid optimization sense: 2"),
+    (dict(sense=np.int64(0)), zarnex.ModelError, "Invalid optimization sense: 0"),
+    (dict(sense="max"), zarnex.ModelError, "Invalid optimization sense: 'max'"),
+    (dict(sense=10 ** 30), zarnex.ModelError, "Invalid optimization sense: 1000000000000000000000000000000"),
+    (dict(weight="a"), TypeError, "must be real number"),
+    (dict(objidx=-1), zarnex.ModelError, "Invalid objective index"),
+])
+def test_setObjective_refused_keywords(kwargs, error, message):
+    x = zarnex.var(name="x", ub=3)
+    p = zarnex.problem(x)
+    with pytest.raises(error, match=message):
+        p.setObjective(x, **kwargs)
+
+
+def test_addObjective_priority_forms():
+    x, y = zarnex.var(name="x", ub=3), zarnex.var(name="y", ub=4)
+    p = zarnex.problem(x, y)
+    p.addObjective(x, y, priority=np.int64(2))
+    assert [p.getControl("priority", objidx=i) for i in (0, 1)] == [2, 2]
+    p.addObjective(x + y, priority=None)
+    assert p.attributes.objectives == 3
+    with pytest.raises(TypeError, match="priority must be an integer or None"):
+        p.addObjective(x, priority=2.0)

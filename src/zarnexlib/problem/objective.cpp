@@ -2,6 +2,7 @@
 // objectives for multi-objective problems, with their sense and settings.
 #include <Python.h>
 
+#include <climits>
 #include <new>
 #include <vector>
 
@@ -57,10 +58,33 @@ int float_or_none(PyObject *obj, void *out) {
   return 1;
 }
 
+// "O&" converter for the priority: None stays null; a Python or NumPy
+// integer is kept.
+int int_or_none(PyObject *obj, void *out) {
+  PyObject **slot = static_cast<PyObject **>(out);
+  if (obj == Py_None) {
+    *slot = nullptr;
+    return 1;
+  }
+  if (PyFloat_Check(obj) || !PyIndex_Check(obj)) {
+    PyErr_Format(PyExc_TypeError, "priority must be an integer or None, not %.200s", Py_TYPE(obj)->tp_name);
+    return 0;
+  }
+  *slot = obj;
+  return 1;
+}
+
+// A Python or NumPy integer (not a float or a bool-like other object).
+bool is_integer_value(PyObject *obj) { return !PyFloat_Check(obj) && PyIndex_Check(obj); }
+
 int apply_settings(problem_s *p, int n, const ObjSettings &s) {
   if (s.priority != nullptr) {
     long v = PyLong_AsLong(s.priority);
     if (v == -1 && PyErr_Occurred()) return -1;
+    if (v < INT_MIN || v > INT_MAX) {
+      PyErr_Format(zpy_model_exc, "Invalid objective priority: %ld", v);
+      return -1;
+    }
     if (zrnxapi::CallLib(ZRNXsetobjintcontrol, p->prob, n, ZRN_OBJCTRL_PRIORITY, static_cast<int>(v)) != 0)
       return zrn_lib_error(p);
   }
@@ -213,8 +237,8 @@ PyObject *problem_setObjective(PyObject *self, PyObject *args, PyObject *kwargs)
   PyObject *objective = Py_None, *sense = Py_None;
   int objidx = 0;
   ObjSettings s;
-  if (!PyArg_ParseTupleAndKeywords(args, kwargs, "|OOiO!O&O&O&", const_cast<char **>(kwlist), &objective, &sense,
-                                   &objidx, &PyLong_Type, &s.priority, float_or_none, &s.weight, float_or_none,
+  if (!PyArg_ParseTupleAndKeywords(args, kwargs, "|OOiO&O&O&O&", const_cast<char **>(kwlist), &objective, &sense,
+                                   &objidx, int_or_none, &s.priority, float_or_none, &s.weight, float_or_none,
                                    &s.abstol, float_or_none, &s.reltol))
     return nullptr;
   if (objidx < 0) {
@@ -228,14 +252,18 @@ PyObject *problem_setObjective(PyObject *self, PyObject *args, PyObject *kwargs)
   }
   try {
     if (sense != Py_None) {
-      if (!PyLong_Check(sense)) {
-        PyErr_SetString(zpy_model_exc, "Invalid optimization sense");
+      if (!is_integer_value(sense)) {
+        PyErr_Format(zpy_model_exc, "Invalid optimization sense: %R", sense);
         return nullptr;
       }
       long sv = PyLong_AsLong(sense);
-      if (sv == -1 && PyErr_Occurred()) return nullptr;
+      if (sv == -1 && PyErr_Occurred()) {
+        if (!PyErr_ExceptionMatches(PyExc_OverflowError)) return nullptr;
+        PyErr_Clear();
+        sv = 0;
+      }
       if (sv != 1 && sv != -1) {
-        PyErr_Format(zpy_model_exc, "Invalid optimization sense: %d", static_cast<int>(sv));
+        PyErr_Format(zpy_model_exc, "Invalid optimization sense: %S", sense);
         return nullptr;
       }
       if (objidx > 0) {
@@ -306,7 +334,7 @@ PyObject *problem_addObjective(PyObject *self, PyObject *args, PyObject *kwargs)
   if (checkProblemIsInitialized(p) != 0) return nullptr;
   static const char *kwlist[] = {"priority", "weight", "abstol", "reltol", nullptr};
   ObjSettings s;
-  if (!parseKeywordArgs(kwargs, "|$O!O&O&O&", kwlist, &PyLong_Type, &s.priority, float_or_none, &s.weight,
+  if (!parseKeywordArgs(kwargs, "|$O&O&O&O&", kwlist, int_or_none, &s.priority, float_or_none, &s.weight,
                         float_or_none, &s.abstol, float_or_none, &s.reltol))
     return nullptr;
   try {
