@@ -5,6 +5,7 @@ import numpy as np
 import pytest
 
 import zarnex
+from zarnex.enums import SolStatus, SolveStatus
 
 
 def _two_objectives():
@@ -85,3 +86,32 @@ def test_addObjective_priority_forms():
     assert p.attributes.objectives == 3
     with pytest.raises(TypeError, match="priority must be an integer or None"):
         p.addObjective(x, priority=2.0)
+
+
+def _one_column(vartype=zarnex.continuous, ub=zarnex.infinity, row=None, sense=zarnex.minimize):
+    def build(p):
+        x = zarnex.var(vartype=vartype, ub=ub)
+        p.addVariable(x)
+        if row is not None:
+            p.addConstraint(row(x))
+        p.setObjective(x, sense=sense)
+    return build
+
+
+@pytest.mark.parametrize("build, solstatus, value, text", [
+    (_one_column(ub=1, row=lambda x: x >= 2), SolStatus.INFEASIBLE, 2, "lp_infeas"),
+    (_one_column(sense=zarnex.maximize), SolStatus.UNBOUNDED, 5, "lp_unbounded"),
+    (_one_column(ub=4, row=lambda x: 2 * x <= 3, sense=zarnex.maximize), SolStatus.OPTIMAL, 1, "lp_optimal"),
+    (_one_column(zarnex.integer, 10, lambda x: 2 * x == 3), SolStatus.INFEASIBLE, 5, "mip_infeas"),
+    (_one_column(zarnex.integer, sense=zarnex.maximize), SolStatus.UNBOUNDED, 7, "mip_unbounded"),
+    (_one_column(zarnex.integer, 10, lambda x: 2 * x <= 3, zarnex.maximize), SolStatus.OPTIMAL, 6,
+     "mip_optimal"),
+])
+def test_solve_returns_and_problem_status(build, solstatus, value, text):
+    p = zarnex.problem()
+    p.setOutputEnabled(False)
+    build(p)
+    assert p.getProbStatusString() == ("mip_not_loaded" if text.startswith("mip") else "lp_unstarted")
+    result = p.solve()
+    assert type(result) is tuple and result == (SolveStatus.COMPLETED, solstatus)
+    assert (p.getProbStatus(), p.getProbStatusString()) == (value, text)
