@@ -927,10 +927,10 @@ PyMethodDef problem_building_methods[] = {
      "delSOS(index=None, first=-1, last=-1): deletes sets"},
     {"getIndex", problem_getIndex, METH_O, "The column, row or set index of a variable, constraint or SOS"},
     {"getVariable", kw<problem_getVariable>(), METH_VARARGS | METH_KEYWORDS,
-     "getVariable(index=None, first=-1, last=-1): variables of the problem"},
+     "getVariable(index=None, first=-1, last=-1): variables of the problem by column index"},
     {"getConstraint", kw<problem_getConstraint>(), METH_VARARGS | METH_KEYWORDS,
-     "getConstraint(index=None, first=-1, last=-1): constraints of the problem"},
+     "getConstraint(index=None, first=-1, last=-1): constraints of the problem by row index"},
     {"getSOS", kw<problem_getSOS>(), METH_VARARGS | METH_KEYWORDS,
-     "getSOS(index=None, first=-1, last=-1): special ordered sets of the problem"},
+     "getSOS(index=None, first=-1, last=-1): special ordered sets of the problem by set index"},
     {nullptr, nullptr, 0, nullptr},
 };
