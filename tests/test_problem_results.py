@@ -37,7 +37,8 @@ def test_objective_attributes_of_a_sequence(second_priority, solved, first_value
     p.solve()
     assert len(p.objattribs) == solved
     if second_priority == 0:
-        assert p.objattribs[0].objval == pytest.approx(p.getObjVal())
+        # one solve of the blended objective x + y
+        assert p.objattribs[0].objval == pytest.approx(5)
     else:
         assert p.objattribs[0].objval == pytest.approx(first_value, abs=1e-4)
         assert p.objattribs[1].objval == pytest.approx(5 - first_value, abs=1e-4)

@@ -317,25 +317,7 @@ namespace {
 
 PyObject *lib_failure(problem_s *p) { return setZrnxErrIfNull(reinterpret_cast<PyObject *>(p), nullptr); }
 
-// The library keeps attributes per solved objective only when a solve went
-// through more than one objective; after a single one, the problem's own
-// attributes are those of solve 0.  -1 (the whole problem) in that case,
-// index otherwise; -2 with the error set when the count cannot be read.
-int solve_snapshot_index(problem_s *p, int index) {
-  if (index != 0) return index;
-  int64_t solved = 0;
-  if (zrnxapi::CallLib(ZRNXgetintattrib64, p->prob, ZRN_ATTR_SOLVEDOBJECTIVES, &solved) != 0) {
-    lib_failure(p);
-    return -2;
-  }
-  return solved == 1 ? -1 : index;
-}
-
 PyObject *problem_getInfo_single(problem_s *p, int id, int type, bool is_control, int kind, int index) {
-  if (!is_control && kind != ZRN_KIND_NL && kind != ZRN_KIND_NL_INNER) {
-    index = solve_snapshot_index(p, index);
-    if (index == -2) return nullptr;
-  }
   if (kind == ZRN_KIND_NL || kind == ZRN_KIND_NL_INNER) {
     if ((id == ZRN_NL_EQUALS_COL || id == ZRN_NL_EQUALS_COL_ALT) && !is_control && p->nl_equals_col != -1)
       return PyLong_FromLong(p->nl_equals_col);

@@ -299,13 +299,12 @@ void solveProblem(Problem &p, const char *flags, SolveMode mode) {
     if (r.status == EngineStatus::Failed || r.status == EngineStatus::NotConvex) p.log(kMsgError, r.message);
     ++solved;
     storeRun(p, m, r, mip, &timeTotal, &simplexTotal, &barrierTotal, &nodesTotal);
-    if (groups.size() > 1) {
-      // Each solve of the sequence keeps its own attributes, with the value
-      // of the blended objective it optimised.
-      p.objSolveValues.push_back(p.values);
-      const CaDef *d = findCa(ca::kObjVal);
-      if (d && r.hasPrimal) p.objSolveValues.back()[caIndex(d)].d = r.objective;
-    }
+    // Each solve keeps its own attributes (a single solve too, so that the
+    // attributes of solve 0 always exist), with the value of the blended
+    // objective it optimised.
+    p.objSolveValues.push_back(p.values);
+    const CaDef *d = findCa(ca::kObjVal);
+    if (d && r.hasPrimal) p.objSolveValues.back()[caIndex(d)].d = r.objective;
     if (r.status != EngineStatus::Optimal || g + 1 == groups.size()) break;
 
     // Later objectives keep this one within its tolerance.
