@@ -27,13 +27,13 @@ def main():
     p.addVariable(make, run)
 
     for k, (resource, hours) in enumerate(HOURS.items()):
-        used = sum(data[1 + k] * make[n] for n, data in PRODUCTS.items())
+        used = zarnex.Sum(data[1 + k] * make[n] for n, data in PRODUCTS.items())
         p.addConstraint(zarnex.constraint(used <= hours, name=resource))
     for n, (_, _, _, _, _, batch, demand) in PRODUCTS.items():
         # Nothing is made unless the line runs, and a running line makes a batch.
         p.addConstraint(make[n] <= demand * run[n], make[n] >= batch * run[n])
 
-    p.setObjective(sum(PRODUCTS[n][0] * make[n] - PRODUCTS[n][4] * run[n] for n in PRODUCTS))
+    p.setObjective(zarnex.Sum(PRODUCTS[n][0] * make[n] - PRODUCTS[n][4] * run[n] for n in PRODUCTS))
     solvestatus, solstatus = p.solve()
     print("solve:", solvestatus.name, " solution:", solstatus.name, " status:", p.getProbStatusString())
     print(f"profit: {p.getObjVal():.2f}")
