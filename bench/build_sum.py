@@ -78,6 +78,13 @@ def main():
         del e, terms
         e = timed("zarnex.Sum(list of x)", lambda: zarnex.Sum(xs), n)
         del e
+        # Nonlinear terms (x_i ** 2.5, a tree each): a tenth as many.
+        m = max(1, n // 10)
+        nl_terms = [x**2.5 for x in xs[:m]]
+        e = timed("zarnex.Sum(list of x**2.5)", lambda: zarnex.Sum(nl_terms), m)
+        del e
+        e = timed("zarnex.Sum(x**2.5 for ...)", lambda: zarnex.Sum(x**2.5 for x in xs[:m]), m)
+        del e, nl_terms
     else:
         print("zarnex.Sum: not available yet")
 
