@@ -15,6 +15,12 @@ constexpr int ZRN_MSG_BUFSIZE = 512;
 // owner (a problem, a branching object, or null for the global environment).
 PyObject *setZrnxErrIfNull(PyObject *owner, PyObject *result);
 
+// Raises ModelError with msg; returns -1 for the callers' error paths.
+inline int zrn_model_error(const char *msg) {
+  PyErr_SetString(zpy_model_exc, msg);
+  return -1;
+}
+
 // Raises InterfaceError "Must provide argument(s) a, b, ..." for the names
 // given, the list ending with nullptr.
 void zo_PyErr_MissingArgs(const char *first, ...);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/expr.h"
+#include "model/expression_impl.h"
 #include "model/nonlinear.h"
 #include "model/sidemaps.h"
 #include "model/termmaps.h"
@@ -28,11 +29,6 @@ constexpr int ZRN_TREE_DEPTH = 64;
 
 const char *const DEPTH_MESSAGE =
     "The expression tree depth reached the maximum limit, please reformulate or simplify the expression";
-
-int model_error(const char *msg) {
-  PyErr_SetString(zpy_model_exc, msg);
-  return -1;
-}
 
 // The expression kind of obj, EXPR_INVALID without an error left set.
 int kind_of(PyObject *obj) {
@@ -70,38 +66,17 @@ struct Piece {
 
 // The terms of an expression, zero coefficients included.  0 or -1.
 int expression_pieces(expression_s *e, std::vector<Piece> *out) {
-  if (e->linear != nullptr) {
-    linmap_cursor *cur = nullptr;
-    PyObject *v;
-    double c;
-    int r;
-    while ((r = linmap_next(e->linear, &v, &c, &cur)) == 1) out->push_back({c, v, nullptr});
-    if (r < 0) {
-      PyErr_NoMemory();
-      return -1;
-    }
-  }
-  if (e->quad != nullptr) {
-    quadmap_cursor *qcur = nullptr;
-    PyObject *x;
-    linmap *inner;
-    int r;
-    while ((r = quadmap_next(e->quad, &x, &inner, &qcur)) == 1) {
-      linmap_cursor *cur = nullptr;
-      PyObject *y;
-      double c;
-      int ri;
-      while ((ri = linmap_next(inner, &y, &c, &cur)) == 1) out->push_back({c, x, y});
-      if (ri < 0) {
-        quadmap_iter_free(&qcur);
-        PyErr_NoMemory();
-        return -1;
-      }
-    }
-    if (r < 0) {
-      PyErr_NoMemory();
-      return -1;
-    }
+  int r = zrn_expr::linmap_each(e->linear, [&](PyObject *v, double c) {
+    out->push_back({c, v, nullptr});
+    return 0;
+  });
+  if (r >= 0) r = zrn_expr::quadmap_each_product(e->quad, [&](PyObject *x, PyObject *y, double c) {
+    out->push_back({c, x, y});
+    return 0;
+  });
+  if (r < 0) {
+    PyErr_NoMemory();
+    return -1;
   }
   return 0;
 }
@@ -132,7 +107,7 @@ class Tokens {
   int term(double c, PyObject *x, PyObject *y) {
     int cx = column_of(p_, x);
     int cy = y != nullptr ? column_of(p_, y) : 0;
-    if (cx < 0 || cy < 0) return model_error("Variable in nonlinear expression has not been added to problem yet");
+    if (cx < 0 || cy < 0) return zrn_model_error("Variable in nonlinear expression has not been added to problem yet");
     if (c != 1.0 && c != -1.0) put(ZRN_TOK_CON, c);
     put(ZRN_TOK_COL, cx);
     if (y != nullptr) {
@@ -177,7 +152,7 @@ class Tokens {
       }
       case EXPR_VAR: {
         int col = column_of(p_, obj);
-        if (col < 0) return model_error("Variable in nonlinear part of constraint has not been added to problem yet");
+        if (col < 0) return zrn_model_error("Variable in nonlinear part of constraint has not been added to problem yet");
         put(ZRN_TOK_COL, col);
         return 0;
       }
@@ -194,25 +169,25 @@ class Tokens {
       case EXPR_NONLINEAR:
         return node(as_nl(obj), depth, skip);
       default:
-        return model_error("Incorrect argument of nonlinear function");
+        return zrn_model_error("Incorrect argument of nonlinear function");
     }
   }
 
  private:
   int node(nonlinear_s *n, int depth, const std::vector<char> *skip) {
-    if (depth <= 0) return model_error(DEPTH_MESSAGE);
+    if (depth <= 0) return zrn_model_error(DEPTH_MESSAGE);
     int code = n->code;
     if (code < 0 || code >= NLC_COUNT || n->operands == nullptr)
-      return model_error("Unrecognized member of a nonlinear expression");
+      return zrn_model_error("Unrecognized member of a nonlinear expression");
     if (nonlin_is_user_code(code))
-      return model_error("User functions cannot be sent to a problem yet: remove user() from the expression");
+      return zrn_model_error("User functions cannot be sent to a problem yet: remove user() from the expression");
     Py_ssize_t count = 0;
     PyObject *const *items = operand_items(n->operands, &count);
     PyObject *single = n->operands;
     switch (code) {
       case NLC_SUM:
       case NLC_PROD: {
-        if (items == nullptr) return model_error("N-ary operator should have list or tuple of arguments");
+        if (items == nullptr) return zrn_model_error("N-ary operator should have list or tuple of arguments");
         std::vector<PyObject *> kept;
         for (Py_ssize_t i = 0; i < count; ++i)
           if (skip == nullptr || !(*skip)[static_cast<size_t>(i)]) kept.push_back(items[i]);
@@ -233,7 +208,7 @@ class Tokens {
       case NLC_DIV:
       case NLC_POW:
         if (!PyTuple_Check(n->operands) || count != 2)
-          return model_error("Binary operator should have tuple for arguments");
+          return zrn_model_error("Binary operator should have tuple for arguments");
         if (any(items[0], depth - 1) != 0 || any(items[1], depth - 1) != 0) return -1;
         put(ZRN_TOK_OP, py_to_slp_fun[code]);
         return 0;
@@ -279,7 +254,7 @@ int add_formula(problem_s *p, PyObject *node, double sign, zrn_terms *out) {
     for (Py_ssize_t i = 0; i < count; ++i) {
       if (!var_Check(items[i])) continue;
       fcol = column_of(p, items[i]);
-      if (fcol < 0) return model_error("Variable in nonlinear term not added to problem yet");
+      if (fcol < 0) return zrn_model_error("Variable in nonlinear term not added to problem yet");
       skip[static_cast<size_t>(i)] = 1;
       break;
     }
@@ -308,7 +283,7 @@ int add_formula(problem_s *p, PyObject *node, double sign, zrn_terms *out) {
 // A part of a sum or difference that is not a node, times sign.
 int add_plain(problem_s *p, PyObject *obj, double sign, bool objective, double *constant, zrn_terms *out,
               const char *invalid) {
-  if (kind_of(obj) == EXPR_INVALID) return model_error(invalid);
+  if (kind_of(obj) == EXPR_INVALID) return zrn_model_error(invalid);
   zrn_terms::mark m = out->here();
   double c = 0.0;
   if (convertExpr(p, obj, objective, &c, out) != 0) return -1;
@@ -332,16 +307,16 @@ int sum_part(problem_s *p, PyObject *obj, double sign, bool objective, double *c
 int64_t estimate(PyObject *obj, int depth);
 
 int64_t estimate_node(nonlinear_s *n, int depth) {
-  if (depth <= 0) return model_error(DEPTH_MESSAGE);
+  if (depth <= 0) return zrn_model_error(DEPTH_MESSAGE);
   int code = n->code;
   if (code < 0 || code >= NLC_COUNT || n->operands == nullptr)
-    return model_error("Unrecognized member of a nonlinear expression");
+    return zrn_model_error("Unrecognized member of a nonlinear expression");
   Py_ssize_t count = 0;
   PyObject *const *items = operand_items(n->operands, &count);
   if ((code == NLC_SUM || code == NLC_PROD) && items == nullptr)
-    return model_error("N-ary operator should have list or tuple of arguments");
+    return zrn_model_error("N-ary operator should have list or tuple of arguments");
   if ((code == NLC_MINUS || code == NLC_DIV || code == NLC_POW) && (!PyTuple_Check(n->operands) || count != 2))
-    return model_error("Binary operator should have tuple for arguments");
+    return zrn_model_error("Binary operator should have tuple for arguments");
   int64_t total = 0;
   if (items == nullptr) {
     total = estimate(n->operands, depth - 1);
@@ -379,7 +354,7 @@ int64_t estimate(PyObject *obj, int depth) {
     case EXPR_NONLINEAR:
       return estimate_node(as_nl(obj), depth);
     default:
-      return model_error("Unrecognized member of a nonlinear expression");
+      return zrn_model_error("Unrecognized member of a nonlinear expression");
   }
 }
 
@@ -401,7 +376,7 @@ int count_plain(PyObject *obj, zrn_term_counts *c, const char *invalid) {
       return 0;
     }
     default:
-      return model_error(invalid);
+      return zrn_model_error(invalid);
   }
 }
 
@@ -428,7 +403,7 @@ void grow_for(std::vector<A> *a, std::vector<B> *b, uint64_t extra) {
 }  // namespace
 
 int nl_convert_node(problem_s *p, PyObject *expr, bool objective, double *constant, zrn_terms *out) {
-  if (!nonlinear_Check(expr)) return model_error("Cannot convert expression");
+  if (!nonlinear_Check(expr)) return zrn_model_error("Cannot convert expression");
   nonlinear_s *n = as_nl(expr);
   try {
     // The counts check the shape of the tree before anything is written and
@@ -440,14 +415,14 @@ int nl_convert_node(problem_s *p, PyObject *expr, bool objective, double *consta
     if (n->code == NLC_SUM) {
       Py_ssize_t count = 0;
       PyObject *const *items = operand_items(n->operands, &count);
-      if (items == nullptr) return model_error("N-ary operator should have list or tuple of arguments");
+      if (items == nullptr) return zrn_model_error("N-ary operator should have list or tuple of arguments");
       for (Py_ssize_t i = 0; i < count; ++i)
         if (sum_part(p, items[i], 1.0, objective, constant, out, "Invalid expression in nonlinear sum") != 0) return -1;
       return 0;
     }
     if (n->code == NLC_MINUS) {
       if (!PyTuple_Check(n->operands) || PyTuple_GET_SIZE(n->operands) != 2)
-        return model_error("Binary operator should have tuple for arguments");
+        return zrn_model_error("Binary operator should have tuple for arguments");
       PyObject *a = PyTuple_GET_ITEM(n->operands, 0), *b = PyTuple_GET_ITEM(n->operands, 1);
       if (sum_part(p, a, 1.0, objective, constant, out, "Invalid expression in nonlinear sum") != 0) return -1;
       return sum_part(p, b, -1.0, objective, constant, out, "Invalid expression");
@@ -461,21 +436,21 @@ int nl_convert_node(problem_s *p, PyObject *expr, bool objective, double *consta
 
 int nl_count_terms(PyObject *expr, zrn_term_counts *counts) {
   *counts = zrn_term_counts{};
-  if (expr == nullptr) return model_error("Cannot convert expression");
+  if (expr == nullptr) return zrn_model_error("Cannot convert expression");
   try {
     if (!nonlinear_Check(expr)) return count_plain(expr, counts, "Invalid expression");
     nonlinear_s *n = as_nl(expr);
     Py_ssize_t count = 0;
     PyObject *const *items = operand_items(n->operands, &count);
     if (n->code == NLC_SUM) {
-      if (items == nullptr) return model_error("N-ary operator should have list or tuple of arguments");
+      if (items == nullptr) return zrn_model_error("N-ary operator should have list or tuple of arguments");
       for (Py_ssize_t i = 0; i < count; ++i)
         if (count_part(items[i], counts, "Erroneous type for argument of sum") != 0) return -1;
       return 0;
     }
     if (n->code == NLC_MINUS) {
       if (!PyTuple_Check(n->operands) || count != 2)
-        return model_error("Binary operator should have tuple for arguments");
+        return zrn_model_error("Binary operator should have tuple for arguments");
       for (Py_ssize_t i = 0; i < 2; ++i)
         if (count_part(items[i], counts, "Erroneous type for argument of difference expression") != 0) return -1;
       return 0;

@@ -2,7 +2,9 @@
 // a multiplier through sums, differences, negations and products and
 // quotients by constants, gathering the linear or quadratic terms it reaches
 // into term maps.
+#include "model/aggregates.h"
 #include "model/expr.h"
+#include "model/expression_impl.h"
 #include "model/nonlinear.h"
 #include "model/termmaps.h"
 #include "model/var.h"
@@ -24,6 +26,14 @@ int num_value(PyObject *o, double *v) {
 }
 
 int walk(Extract &x, PyObject *obj, double d, int budget);
+
+// The result of a term-map walk: 0, or -1 with an error set (a cursor that
+// could not be allocated sets none).
+int walk_terms(int r) {
+  if (r >= 0) return 0;
+  if (!PyErr_Occurred()) PyErr_NoMemory();
+  return -1;
+}
 
 // Every operand of a node with the same multiplier.
 int walk_all(Extract &x, PyObject *ops, double d, int budget) {
@@ -103,72 +113,22 @@ int walk(Extract &x, PyObject *obj, double d, int budget) {
       linterm_s *t = reinterpret_cast<linterm_s *>(obj);
       return expression_addlinterm(x.e, t->var, d * t->coef);
     }
-    if (expression_Check(obj)) {
-      linmap *m = reinterpret_cast<expression_s *>(obj)->linear;
-      if (m == nullptr) return 0;
-      linmap_cursor *cur = nullptr;
-      PyObject *v;
-      double c;
-      int r;
-      while ((r = linmap_next(m, &v, &c, &cur)) == 1)
-        if (expression_addlinterm(x.e, v, d * c) != 0) {
-          linmap_iter_free(&cur);
-          return -1;
-        }
-      return r < 0 ? -1 : 0;
-    }
+    if (expression_Check(obj))
+      return walk_terms(zrn_expr::linmap_each(reinterpret_cast<expression_s *>(obj)->linear, [&](PyObject *v, double c) {
+        return expression_addlinterm(x.e, v, d * c);
+      }));
     return 0;
   }
   if (quadterm_Check(obj)) {
     quadterm_s *q = reinterpret_cast<quadterm_s *>(obj);
     return expression_addquadterm(x.e, q->var1, q->var2, d * q->coef);
   }
-  if (expression_Check(obj)) {
-    quadmap *m = reinterpret_cast<expression_s *>(obj)->quad;
-    if (m == nullptr) return 0;
-    quadmap_cursor *qc = nullptr;
-    PyObject *v1;
-    linmap *inner;
-    int r;
-    while ((r = quadmap_next(m, &v1, &inner, &qc)) == 1) {
-      linmap_cursor *lc = nullptr;
-      PyObject *v2;
-      double c;
-      int s;
-      while ((s = linmap_next(inner, &v2, &c, &lc)) == 1)
-        if (expression_addquadterm(x.e, v1, v2, d * c) != 0) {
-          linmap_iter_free(&lc);
-          quadmap_iter_free(&qc);
-          return -1;
-        }
-      if (s < 0) {
-        quadmap_iter_free(&qc);
-        return -1;
-      }
-    }
-    return r < 0 ? -1 : 0;
-  }
+  if (expression_Check(obj))
+    return walk_terms(zrn_expr::quadmap_each_product(reinterpret_cast<expression_s *>(obj)->quad,
+                                           [&](PyObject *v1, PyObject *v2, double c) {
+                                             return expression_addquadterm(x.e, v1, v2, d * c);
+                                           }));
   return 0;
-}
-
-// Appends (new references) the entries of m to vars and coefs; prefix, when
-// given, is appended to firsts once per entry.
-int append_linmap(const linmap *m, PyObject *firsts, PyObject *prefix, PyObject *vars, PyObject *coefs) {
-  if (m == nullptr) return 0;
-  linmap_cursor *cur = nullptr;
-  PyObject *v;
-  double c;
-  int r;
-  while ((r = linmap_next(m, &v, &c, &cur)) == 1) {
-    PyRef f(PyFloat_FromDouble(c));
-    if (!f || (firsts != nullptr && PyList_Append(firsts, prefix) != 0) || PyList_Append(vars, v) != 0 ||
-        PyList_Append(coefs, f.get()) != 0) {
-      linmap_iter_free(&cur);
-      return -1;
-    }
-  }
-  if (r < 0 && !PyErr_Occurred()) PyErr_NoMemory();
-  return r < 0 ? -1 : 0;
 }
 
 PyObject *extract(PyObject *self, bool quadratic) {
@@ -178,28 +138,7 @@ PyObject *extract(PyObject *self, bool quadratic) {
   Extract x{quadratic, e};
   if (walk(x, self, 1.0, kExtractDepth) != 0) return nullptr;
 
-  PyRef firsts(PyList_New(0)), seconds(PyList_New(0)), coefs(PyList_New(0));
-  if (!firsts || !seconds || !coefs) return nullptr;
-  if (!quadratic) {
-    if (append_linmap(e->linear, nullptr, nullptr, firsts.get(), coefs.get()) != 0) return nullptr;
-    return PyTuple_Pack(2, firsts.get(), coefs.get());
-  }
-  if (e->quad != nullptr) {
-    quadmap_cursor *qc = nullptr;
-    PyObject *v1;
-    linmap *inner;
-    int r;
-    while ((r = quadmap_next(e->quad, &v1, &inner, &qc)) == 1)
-      if (append_linmap(inner, firsts.get(), v1, seconds.get(), coefs.get()) != 0) {
-        quadmap_iter_free(&qc);
-        return nullptr;
-      }
-    if (r < 0) {
-      if (!PyErr_Occurred()) PyErr_NoMemory();
-      return nullptr;
-    }
-  }
-  return PyTuple_Pack(3, firsts.get(), seconds.get(), coefs.get());
+  return quadratic ? zrn_quadratic_lists(e->quad) : zrn_linear_lists(e->linear);
 }
 
 PyObject *nonlinear_extractLinear(PyObject *self, PyObject *) { return extract(self, false); }

@@ -41,11 +41,6 @@ constexpr int ZRN_NLATTR_COEFS = 12016;
 
 enum zrn_objkind { KIND_ROWS = 0, KIND_COLS = 1, KIND_SETS = 2 };
 
-int model_error(const char *msg) {
-  PyErr_SetString(zpy_model_exc, msg);
-  return -1;
-}
-
 // Keeps the pending Python error across cleanup work.
 class SavedError {
  public:
@@ -125,7 +120,7 @@ int delete_positions(problem_s *p, int kind, const std::vector<int> &idx) {
   if (idx.empty()) return 0;
   int32_t *transfer = kind == KIND_ROWS ? &p->obj_transfer_row : kind == KIND_COLS ? &p->obj_transfer_col : nullptr;
   if (transfer != nullptr && *transfer >= 0 && std::binary_search(idx.begin(), idx.end(), *transfer))
-    return model_error("The row and column that carry a nonlinear objective cannot be deleted");
+    return zrn_model_error("The row and column that carry a nonlinear objective cannot be deleted");
   int n = static_cast<int>(idx.size());
   int rc = kind == KIND_ROWS   ? zrnxapi::CallLib(ZRNXdelrows, p->prob, n, idx.data())
            : kind == KIND_COLS ? zrnxapi::CallLib(ZRNXdelcols, p->prob, n, idx.data())
@@ -155,7 +150,7 @@ int delete_positions(problem_s *p, int kind, const std::vector<int> &idx) {
     if (rowcolmap_set(map, serial_of(o, kind), index - shift(index)) != 0) renumbered = false;
   }
   if (PyList_SetSlice(list, 0, len, survivors.get()) != 0) return -1;
-  if (!renumbered) return model_error("Cannot delete item from problem");
+  if (!renumbered) return zrn_model_error("Cannot delete item from problem");
   if (kind != KIND_SETS && recount_nonlinear(p) != 0) return -1;
   return 0;
 }
@@ -187,14 +182,14 @@ struct VarBatch {
 bool is_threshold_type(char t) { return t == 'S' || t == 'R' || t == 'P'; }
 
 int name_bytes(PyObject *name, const char *not_string, std::string *out) {
-  if (!PyUnicode_Check(name)) return model_error(not_string);
+  if (!PyUnicode_Check(name)) return zrn_model_error(not_string);
   Py_ssize_t size = 0;
   const char *text = PyUnicode_AsUTF8AndSize(name, &size);
   if (text == nullptr) return -1;
   // The names travel as one buffer of zero-terminated strings: a zero
   // character inside a name would shift every name after it.
   if (std::memchr(text, '\0', static_cast<size_t>(size)) != nullptr)
-    return model_error("Names must not contain a zero character");
+    return zrn_model_error("Names must not contain a zero character");
   out->append(text, static_cast<size_t>(size));
   out->push_back('\0');
   return 0;
@@ -203,11 +198,11 @@ int name_bytes(PyObject *name, const char *not_string, std::string *out) {
 int var_leaf(PyObject *leaf, void *ctx) {
   auto *b = static_cast<VarBatch *>(ctx);
   problem_s *p = b->p;
-  if (!var_Check(leaf)) return model_error("Incorrect objects added as variables to problem");
+  if (!var_Check(leaf)) return zrn_model_error("Incorrect objects added as variables to problem");
   var_s *v = reinterpret_cast<var_s *>(leaf);
   uint64_t serial = var_serial(v);
-  if (serial == 0) return model_error("Variable is not initialized");
-  if (rowcolmap_has(p->varmap, serial) == 1) return model_error("Variable already added to problem");
+  if (serial == 0) return zrn_model_error("Variable is not initialized");
+  if (rowcolmap_has(p->varmap, serial) == 1) return zrn_model_error("Variable already added to problem");
 
   int type = var_gettype(v);
   double lb = var_getlb(v), ub = var_getub(v), threshold = var_getthreshold(v);
@@ -215,7 +210,7 @@ int var_leaf(PyObject *leaf, void *ctx) {
   static const char letters[] = "CBISRP";
   char letter = letters[type];
   if (is_threshold_type(letter) && (threshold < lb || threshold > ub))
-    return model_error(
+    return zrn_model_error(
         "Incorrect semi-continuous, semi-integer, or partially integer variable; check that its threshold is "
         "between its lower and upper bounds");
   PyRef name(var_getname(v));
@@ -224,7 +219,7 @@ int var_leaf(PyObject *leaf, void *ctx) {
 
   if (PyList_Append(p->vars, leaf) != 0) return -1;
   int col = b->first + static_cast<int>(b->types.size());
-  if (rowcolmap_set(p->varmap, serial, col) != 0) return model_error("Could not amend variable map");
+  if (rowcolmap_set(p->varmap, serial, col) != 0) return zrn_model_error("Could not amend variable map");
   b->types.push_back(letter);
   b->lb.push_back(lb);
   b->ub.push_back(ub);
@@ -331,8 +326,8 @@ PyObject *constraint_body(PyObject *c) { return reinterpret_cast<constraint_s *>
 int add_to_batch(ConBatch *b, PyObject *leaf) {
   problem_s *p = b->p;
   constraint_s *c = reinterpret_cast<constraint_s *>(leaf);
-  if (c->body == nullptr) return model_error("Stale expression link, cannot add constraint");
-  if (rowcolmap_has(p->conmap, constraint_serial(c)) == 1) return model_error("Constraint already added to problem");
+  if (c->body == nullptr) return zrn_model_error("Stale expression link, cannot add constraint");
+  if (rowcolmap_has(p->conmap, constraint_serial(c)) == 1) return zrn_model_error("Constraint already added to problem");
   PyRef name(constraint_getname(c));
   if (!name) return -1;
   std::string name_text;
@@ -356,7 +351,7 @@ int add_to_batch(ConBatch *b, PyObject *leaf) {
 
   if (PyList_Append(p->constraints, leaf) != 0) return -1;
   int row = b->first + static_cast<int>(b->types.size());
-  if (rowcolmap_set(p->conmap, constraint_serial(c), row) != 0) return model_error("Cannot add constraint to problem");
+  if (rowcolmap_set(p->conmap, constraint_serial(c), row) != 0) return zrn_model_error("Cannot add constraint to problem");
   // The formulas of the body belong to this row.
   b->terms.frow.resize(b->terms.fcol.size(), row);
   b->types.push_back(type);
@@ -369,7 +364,7 @@ int add_to_batch(ConBatch *b, PyObject *leaf) {
 }
 
 int con_leaf(PyObject *leaf, void *ctx) {
-  if (!constraint_Check(leaf)) return model_error("Invalid constraint");
+  if (!constraint_Check(leaf)) return zrn_model_error("Invalid constraint");
   return add_to_batch(static_cast<ConBatch *>(ctx), leaf) == 0 ? ZRN_VISIT_CONTINUE : ZRN_VISIT_ERROR;
 }
 
@@ -381,7 +376,7 @@ bool send_formulas(problem_s *p, zrn_terms *t) {
     return false;
   }
   if (t->ttype.size() > static_cast<size_t>(INT_MAX) || t->fcol.size() > static_cast<size_t>(INT_MAX)) {
-    model_error("Too many nonlinear formula tokens in one call");
+    zrn_model_error("Too many nonlinear formula tokens in one call");
     return false;
   }
   t->fstart.push_back(static_cast<int>(t->ttype.size()));
@@ -452,15 +447,15 @@ PyObject *problem_addConstraint(PyObject *self, PyObject *args) {
 
 int sos_leaf(PyObject *leaf, void *ctx) {
   problem_s *p = static_cast<problem_s *>(ctx);
-  if (!sos_Check(leaf)) return model_error("Object added is not a SOS");
+  if (!sos_Check(leaf)) return zrn_model_error("Object added is not a SOS");
   sos_s *s = reinterpret_cast<sos_s *>(leaf);
   uint64_t serial = static_cast<uint64_t>(s->serial);
-  if (rowcolmap_has(p->sosmap, serial) == 1) return model_error("SOS already added to problem");
+  if (rowcolmap_has(p->sosmap, serial) == 1) return zrn_model_error("SOS already added to problem");
   if (s->indices == nullptr || s->weights == nullptr || !PyList_Check(s->indices) || !PyList_Check(s->weights))
-    return model_error("SOS indices must be passed as a list");
+    return zrn_model_error("SOS indices must be passed as a list");
   Py_ssize_t n = PyList_GET_SIZE(s->indices);
   if (PyList_GET_SIZE(s->weights) != n)
-    return model_error("The lists of indices and weights of a SOS must have the same length");
+    return zrn_model_error("The lists of indices and weights of a SOS must have the same length");
   std::vector<int> cols(static_cast<size_t>(n));
   std::vector<double> weights(static_cast<size_t>(n));
   for (Py_ssize_t i = 0; i < n; ++i) {
@@ -468,7 +463,7 @@ int sos_leaf(PyObject *leaf, void *ctx) {
     if (var_Check(item)) {
       int64_t col = -1;
       if (rowcolmap_get(p->varmap, var_serial(item), &col) != 0)
-        return model_error("SOS contains variable that was not added to the problem");
+        return zrn_model_error("SOS contains variable that was not added to the problem");
       cols[static_cast<size_t>(i)] = static_cast<int>(col);
     } else if (PyLong_Check(item)) {
       long v = PyLong_AsLong(item);
@@ -479,7 +474,7 @@ int sos_leaf(PyObject *leaf, void *ctx) {
       }
       cols[static_cast<size_t>(i)] = static_cast<int>(v);
     } else {
-      return model_error("SOS indices must be passed as a list");
+      return zrn_model_error("SOS indices must be passed as a list");
     }
     double w = PyFloat_AsDouble(PyList_GET_ITEM(s->weights, i));
     if (w == -1.0 && PyErr_Occurred()) return -1;
@@ -545,15 +540,15 @@ PyObject *indicator_variable(PyObject *cond_body) {
   if (kind == EXPR_EXPRESSION) {
     expression_s *e = reinterpret_cast<expression_s *>(cond_body);
     if (e->constant != 0.0) {
-      model_error("Invalid condition for indicator constraints: must be a variable");
+      zrn_model_error("Invalid condition for indicator constraints: must be a variable");
       return nullptr;
     }
     if (linmap_size(e->linear) != 1) {
-      model_error("Invalid condition for indicator constraints: there must be exactly one variable");
+      zrn_model_error("Invalid condition for indicator constraints: there must be exactly one variable");
       return nullptr;
     }
     if (quadmap_size(e->quad) != 0) {
-      model_error("Invalid condition for indicator constraints: it cannot contain a quadratic expression");
+      zrn_model_error("Invalid condition for indicator constraints: it cannot contain a quadratic expression");
       return nullptr;
     }
     linmap_cursor *cur = nullptr;
@@ -565,12 +560,12 @@ PyObject *indicator_variable(PyObject *cond_body) {
     }
     linmap_iter_free(&cur);
     if (coef != 1.0) {
-      model_error("Indicator variable must have coefficient 1");
+      zrn_model_error("Indicator variable must have coefficient 1");
       return nullptr;
     }
     return v;
   }
-  model_error("Invalid indicator expression. Must be var==0 or var==1, where var is a binary variable");
+  zrn_model_error("Invalid indicator expression. Must be var==0 or var==1, where var is a binary variable");
   return nullptr;
 }
 
@@ -580,17 +575,17 @@ int add_one_indicator(problem_s *p, PyObject *cond, PyObject *con) {
   int kind = body ? getExprType(body) : EXPR_INVALID;
   if (kind == EXPR_INVALID) {
     PyErr_Clear();
-    return model_error("Invalid constraint assigned to indicator");
+    return zrn_model_error("Invalid constraint assigned to indicator");
   }
-  if (kind == EXPR_NONLINEAR) return model_error("Nonlinear indicator constraints are not allowed");
+  if (kind == EXPR_NONLINEAR) return zrn_model_error("Nonlinear indicator constraints are not allowed");
 
   PyObject *cbody = constraint_body(cond);
-  if (cbody == nullptr) return model_error("Invalid indicator expression. Must be var==0 or var==1, where var is a binary variable");
+  if (cbody == nullptr) return zrn_model_error("Invalid indicator expression. Must be var==0 or var==1, where var is a binary variable");
   PyObject *v = indicator_variable(cbody);
   if (v == nullptr) return -1;
   int64_t col = -1;
   if (rowcolmap_get(p->varmap, var_serial(v), &col) != 0)
-    return model_error("Indicator variable has not been added to problem yet");
+    return zrn_model_error("Indicator variable has not been added to problem yet");
   constraint_s *cc = reinterpret_cast<constraint_s *>(cond);
   double lb = constraint_getlb(cc), ub = constraint_getub(cc);
   int complement;
@@ -609,7 +604,7 @@ int add_one_indicator(problem_s *p, PyObject *cond, PyObject *con) {
   Py_ssize_t list_start = PyList_GET_SIZE(p->constraints);
   ConBatch b{p, 0, {}, {}, {}, {}, {}, {}, {}};
   if (zrn_intattrib(p, ZRN_ATTR_ORIGINALROWS, &b.first) != 0) return -1;
-  if (!constraint_Check(con)) return model_error("Invalid constraint");
+  if (!constraint_Check(con)) return zrn_model_error("Invalid constraint");
   if (add_to_batch(&b, con) != 0) {
     SavedError saved;
     rollback_appended(p, KIND_ROWS, list_start);
@@ -649,11 +644,11 @@ PyObject *problem_addIndicator(PyObject *self, PyObject *args) {
     for (Py_ssize_t i = 0; i < n; ++i) {
       PyObject *t = PyTuple_GET_ITEM(args, i);
       if (!PyTuple_Check(t) || PyTuple_GET_SIZE(t) != 2) {
-        model_error(INDICATOR_USAGE);
+        zrn_model_error(INDICATOR_USAGE);
         return nullptr;
       }
       if (!is_constraint_pair(t)) {
-        model_error("Invalid declaration of indicator constraints.");
+        zrn_model_error("Invalid declaration of indicator constraints.");
         return nullptr;
       }
     }
@@ -728,9 +723,9 @@ int index_leaf(PyObject *leaf, void *ctx) {
 // first and last as the caller gave them; the messages for fetching and
 // deleting differ only in the out-of-range text.
 int check_first_last(long first, long last, Py_ssize_t len, const char *out_of_range) {
-  if (first < 0 || last < 0) return model_error("Parameters 'first' and 'last' must be both nonnegative when specified");
-  if (std::max(first, last) >= len) return model_error(out_of_range);
-  if (last < first) return model_error("Parameter 'first' must be less than, or equal to, 'last'");
+  if (first < 0 || last < 0) return zrn_model_error("Parameters 'first' and 'last' must be both nonnegative when specified");
+  if (std::max(first, last) >= len) return zrn_model_error(out_of_range);
+  if (last < first) return zrn_model_error("Parameter 'first' must be less than, or equal to, 'last'");
   return 0;
 }
 
@@ -738,7 +733,7 @@ bool first_last_given(int first, int last) { return first != -1 || last != -1; }
 
 int delStuffInternal(problem_s *p, int first, int last, PyObject *index, int kind) {
   if (kind != KIND_ROWS && kind != KIND_COLS && kind != KIND_SETS)
-    return model_error("Cannot delete object: must be variable, constraint, or SOS");
+    return zrn_model_error("Cannot delete object: must be variable, constraint, or SOS");
   // Indices are library indices: those of the objects in the list, and the
   // objective's transfer row or column, which only the library has.
   Py_ssize_t count = PyList_GET_SIZE(kind_list(p, kind));
@@ -746,7 +741,7 @@ int delStuffInternal(problem_s *p, int first, int last, PyObject *index, int kin
   std::vector<int> idx;
   bool have_index = index != nullptr && index != Py_None;
   if (!first_last_given(first, last)) {
-    if (!have_index) return model_error("At least one parameter must be specified");
+    if (!have_index) return zrn_model_error("At least one parameter must be specified");
     if (is_integer(index) || is_kind(index, kind)) {
       long v = 0;
       if (element_index(p, kind, index, &v) != 0) return -1;
@@ -758,14 +753,14 @@ int delStuffInternal(problem_s *p, int first, int last, PyObject *index, int kin
     }
   } else {
     if (have_index)
-      return model_error("Parameters 'first' and 'last' cannot be specified if 'index' is also specified");
+      return zrn_model_error("Parameters 'first' and 'last' cannot be specified if 'index' is also specified");
     if (check_first_last(first, last, count, "Parameters 'first' or 'last' are out of range") != 0) return -1;
     for (int i = first; i <= last; ++i) idx.push_back(i);
   }
   std::sort(idx.begin(), idx.end());
   idx.erase(std::unique(idx.begin(), idx.end()), idx.end());
   // Indices are checked so that the list and the library cannot drift apart.
-  if (!idx.empty() && (idx.front() < 0 || idx.back() >= count)) return model_error("Index out of range");
+  if (!idx.empty() && (idx.front() < 0 || idx.back() >= count)) return zrn_model_error("Index out of range");
   return delete_positions(p, kind, idx);
 }
 
@@ -846,7 +841,7 @@ struct FetchWalk {
 
 int fetch_leaf(PyObject *leaf, void *ctx) {
   auto *w = static_cast<FetchWalk *>(ctx);
-  if (!is_integer(leaf)) return model_error("Error in index list(s): must contain only integers");
+  if (!is_integer(leaf)) return zrn_model_error("Error in index list(s): must contain only integers");
   Py_ssize_t i = PyNumber_AsSsize_t(leaf, PyExc_IndexError);
   if (i == -1 && PyErr_Occurred()) return ZRN_VISIT_ERROR;
   Py_ssize_t pos = list_position(w->p, w->kind, i);
@@ -870,7 +865,7 @@ PyObject *get_method(PyObject *self, PyObject *args, PyObject *kwargs, int kind)
   bool have_index = index != nullptr && index != Py_None;
   if (first_last_given(first, last)) {
     if (have_index) {
-      model_error("Parameters 'first' and 'last' cannot be specified if 'index' is also specified");
+      zrn_model_error("Parameters 'first' and 'last' cannot be specified if 'index' is also specified");
       return nullptr;
     }
     if (check_first_last(first, last, library_count(p, kind), "Parameters 'first' and 'last' are out of range") != 0)

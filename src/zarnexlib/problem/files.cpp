@@ -38,11 +38,6 @@ constexpr int ZRN_NAMES_SETS = 3;
 constexpr int ZRN_NAME_BLOCK = 256;
 constexpr int ZRN_CTRL_UNIQUENAMES = 8035;
 
-int model_error(const char *msg) {
-  PyErr_SetString(zpy_model_exc, msg);
-  return -1;
-}
-
 // The failure message of one rebuilding step, unless an error is already set.
 int step_error(const char *msg) {
   if (!PyErr_Occurred()) PyErr_SetString(zpy_model_exc, msg);
@@ -410,7 +405,7 @@ PyObject *problem_write(PyObject *self, PyObject *args, PyObject *kwargs) {
   int rc;
   if (nonlinear) {
     if (p->nlprob == nullptr) {
-      model_error("The problem has no nonlinear part to write: the nonlinear component is not started");
+      zrn_model_error("The problem has no nonlinear part to write: the nonlinear component is not started");
       return nullptr;
     }
     rc = zrnxapi::CallLib(ZRNLwriteprob, p->nlprob, filename, flags);

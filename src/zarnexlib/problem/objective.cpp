@@ -32,11 +32,6 @@ constexpr int ZRN_NLCTRL_OBJSENSE = 12146;
 const char *const MULTI_QUAD =
     "Quadratic and nonlinear objectives are not supported in multi-objective problems";
 
-int model_error(const char *msg) {
-  PyErr_SetString(zpy_model_exc, msg);
-  return -1;
-}
-
 // The per-objective settings; a missing value is left as it is.
 struct ObjSettings {
   PyObject *priority = nullptr;  // int or null
@@ -145,7 +140,7 @@ int set_objective_n(problem_s *p, PyObject *expr, int n, const ObjSettings &sett
   int kind = getExprType(expr);
   if (kind == EXPR_INVALID) {
     PyErr_Clear();
-    return model_error("Invalid object set as objective");
+    return zrn_model_error("Invalid object set as objective");
   }
   // The conversion comes first: an expression that cannot be converted
   // leaves the old objective as it was.
@@ -158,7 +153,7 @@ int set_objective_n(problem_s *p, PyObject *expr, int n, const ObjSettings &sett
   if (n > 0) {
     int nq0 = 0;
     if (zrn_intattrib(p, ZRN_ATTR_OBJQELEMENTS, &nq0) != 0) return -1;
-    if (!t.qcoef.empty() || !t.fcol.empty() || nq0 > 0 || p->nl_objective) return model_error(MULTI_QUAD);
+    if (!t.qcoef.empty() || !t.fcol.empty() || nq0 > 0 || p->nl_objective) return zrn_model_error(MULTI_QUAD);
     if (n > nobj) {
       PyErr_SetString(zpy_model_exc, "Invalid objective index");
       return -1;
@@ -183,7 +178,7 @@ int set_objective_n(problem_s *p, PyObject *expr, int n, const ObjSettings &sett
     return apply_settings(p, n, settings);
   }
 
-  if (nobj > 1 && (!t.qcoef.empty() || !t.fcol.empty())) return model_error(MULTI_QUAD);
+  if (nobj > 1 && (!t.qcoef.empty() || !t.fcol.empty())) return zrn_model_error(MULTI_QUAD);
   if (zrn_nl_make_editable(p) != 0) return -1;
   if (clear_objective0(p) != 0) return -1;
   if (p->obj_transfer_col >= 0 || p->obj_transfer_row >= 0) {

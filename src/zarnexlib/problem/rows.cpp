@@ -5,6 +5,7 @@
 #include <new>
 
 #include "model/expr.h"
+#include "model/expression_impl.h"
 #include "model/sidemaps.h"
 #include "model/termmaps.h"
 #include "model/var.h"
@@ -14,11 +15,6 @@
 #include "problem/problem.h"
 
 namespace {
-
-int model_error(const char *msg) {
-  PyErr_SetString(zpy_model_exc, msg);
-  return -1;
-}
 
 // Column of a variable in the problem, or -1.
 int column_of(problem_s *p, PyObject *var) {
@@ -48,55 +44,27 @@ void push_quad(zrn_terms *out, int c1, int c2, double coef) {
 
 int append_expression(problem_s *p, expression_s *e, bool objective, double *constant, zrn_terms *out) {
   *constant = std::fma(1.0, e->constant, *constant);
-  if (e->linear != nullptr) {
-    linmap_cursor *cur = nullptr;
-    PyObject *v;
-    double c;
-    int r;
-    while ((r = linmap_next(e->linear, &v, &c, &cur)) == 1) {
-      if (c == 0.0) continue;
-      int col = column_of(p, v);
-      if (col < 0) {
-        linmap_iter_free(&cur);
-        return model_error("Variable in linear part of constraint has not been added to problem yet");
-      }
-      push_lin(out, col, c);
-    }
-    if (r < 0) {
-      PyErr_NoMemory();
-      return -1;
-    }
-  }
-  if (e->quad != nullptr) {
-    quadmap_cursor *qcur = nullptr;
-    PyObject *x;
-    linmap *inner;
-    int r;
-    while ((r = quadmap_next(e->quad, &x, &inner, &qcur)) == 1) {
-      int cx = column_of(p, x);
-      linmap_cursor *cur = nullptr;
-      PyObject *y;
-      double c;
-      int ri;
-      while ((ri = linmap_next(inner, &y, &c, &cur)) == 1) {
-        int cy = column_of(p, y);
-        if (cx < 0 || cy < 0) {
-          linmap_iter_free(&cur);
-          quadmap_iter_free(&qcur);
-          return model_error("Variable in quadratic part of constraint has not been added to problem yet");
-        }
-        if (c != 0.0) push_quad(out, cx, cy, quad_value(x, y, c, objective));
-      }
-      if (ri < 0) {
-        quadmap_iter_free(&qcur);
-        PyErr_NoMemory();
-        return -1;
-      }
-    }
-    if (r < 0) {
-      PyErr_NoMemory();
-      return -1;
-    }
+  int r = zrn_expr::linmap_each(e->linear, [&](PyObject *v, double c) {
+    if (c == 0.0) return 0;
+    int col = column_of(p, v);
+    if (col < 0) return zrn_model_error("Variable in linear part of constraint has not been added to problem yet");
+    push_lin(out, col, c);
+    return 0;
+  });
+  // The first variable's column is looked up once for all its products.
+  if (r >= 0) r = zrn_expr::quadmap_each(e->quad, [&](PyObject *x, linmap *inner) {
+    int cx = column_of(p, x);
+    return zrn_expr::linmap_each(inner, [&](PyObject *y, double c) {
+      int cy = column_of(p, y);
+      if (cx < 0 || cy < 0)
+        return zrn_model_error("Variable in quadratic part of constraint has not been added to problem yet");
+      if (c != 0.0) push_quad(out, cx, cy, quad_value(x, y, c, objective));
+      return 0;
+    });
+  });
+  if (r < 0) {
+    if (!PyErr_Occurred()) PyErr_NoMemory();
+    return -1;
   }
   return 0;
 }
@@ -104,7 +72,7 @@ int append_expression(problem_s *p, expression_s *e, bool objective, double *con
 }  // namespace
 
 int convertExpr(problem_s *p, PyObject *expr, bool objective, double *constant, zrn_terms *out) {
-  if (expr == nullptr) return model_error("Cannot convert expression");
+  if (expr == nullptr) return zrn_model_error("Cannot convert expression");
   int kind = getExprType(expr);
   try {
     switch (kind) {
@@ -116,7 +84,7 @@ int convertExpr(problem_s *p, PyObject *expr, bool objective, double *constant, 
       }
       case EXPR_VAR: {
         int col = column_of(p, expr);
-        if (col < 0) return model_error("Variable in linear term defining constraint has not been added to problem yet");
+        if (col < 0) return zrn_model_error("Variable in linear term defining constraint has not been added to problem yet");
         push_lin(out, col, 1.0);
         return 0;
       }
@@ -124,7 +92,7 @@ int convertExpr(problem_s *p, PyObject *expr, bool objective, double *constant, 
         auto *t = reinterpret_cast<linterm_s *>(expr);
         if (t->coef == 0.0) return 0;
         int col = column_of(p, t->var);
-        if (col < 0) return model_error("Variable in linear term defining constraint has not been added to problem yet");
+        if (col < 0) return zrn_model_error("Variable in linear term defining constraint has not been added to problem yet");
         push_lin(out, col, t->coef);
         return 0;
       }
@@ -133,7 +101,7 @@ int convertExpr(problem_s *p, PyObject *expr, bool objective, double *constant, 
         int c1 = column_of(p, t->var1);
         int c2 = column_of(p, t->var2);
         if (c1 < 0 || c2 < 0)
-          return model_error("Variable in quadratic term defining constraint has not been added to problem yet");
+          return zrn_model_error("Variable in quadratic term defining constraint has not been added to problem yet");
         double v = quad_value(t->var1, t->var2, t->coef, objective);
         if (v != 0.0) push_quad(out, c1, c2, v);
         return 0;
@@ -144,7 +112,7 @@ int convertExpr(problem_s *p, PyObject *expr, bool objective, double *constant, 
         return nl_convert_node(p, expr, objective, constant, out);
       default:
         PyErr_Clear();
-        return model_error("Invalid expression");
+        return zrn_model_error("Invalid expression");
     }
   } catch (const std::bad_alloc &) {
     PyErr_NoMemory();
