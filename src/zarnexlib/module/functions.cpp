@@ -12,18 +12,13 @@
 #include "module/errors.h"
 #include "module/msghandlers.h"
 #include "module/output.h"
+#include "module/pyint.h"
 #include "module/pyref.h"
 #include "problem/controls.h"
 #include "zrnx.h"
 
-namespace {
-
-constexpr int ZRN_VERSION_BUFSIZE = 32;
-
-// Reads an integer argument: a Python int or bool, or a NumPy integer scalar
-// (anything with __index__ that is not a float).
-bool as_integer(PyObject *obj, long long *out) {
-  if (PyFloat_Check(obj) || !PyIndex_Check(obj)) return false;
+bool zrn_as_integer(PyObject *obj, long long *out) {
+  if (!zrn_is_index(obj)) return false;
   PyRef idx(PyNumber_Index(obj));
   if (!idx) {
     PyErr_Clear();
@@ -32,8 +27,16 @@ bool as_integer(PyObject *obj, long long *out) {
   int overflow = 0;
   *out = PyLong_AsLongLongAndOverflow(idx.get(), &overflow);
   if (overflow) *out = overflow > 0 ? LLONG_MAX : LLONG_MIN;
-  return !(*out == -1 && PyErr_Occurred());
+  if (*out == -1 && PyErr_Occurred()) {
+    PyErr_Clear();
+    return false;
+  }
+  return true;
 }
+
+namespace {
+
+constexpr int ZRN_VERSION_BUFSIZE = 32;
 
 PyObject *zarnexmod_getlasterror(PyObject *, PyObject *) {
   if (turnZRNXon() != 0) return nullptr;
@@ -110,7 +113,7 @@ PyObject *zarnexmod_getcomputeallowed(PyObject *, PyObject *) {
 
 PyObject *zarnexmod_setcomputeallowed(PyObject *, PyObject *value) {
   long long v = 0;
-  if (!as_integer(value, &v) || v > INT32_MAX || v < INT32_MIN) {
+  if (!zrn_as_integer(value, &v) || v > INT32_MAX || v < INT32_MIN) {
     PyErr_SetString(zpy_model_exc, "Incorrect argument in setcomputeallowed: should be integer");
     return nullptr;
   }
@@ -129,7 +132,7 @@ PyObject *zarnexmod_getOutputEnabled(PyObject *, PyObject *) { return PyBool_Fro
 
 PyObject *zarnexmod_setOutputEnabled(PyObject *, PyObject *enabled) {
   long long v = 0;
-  if (!as_integer(enabled, &v)) {
+  if (!zrn_as_integer(enabled, &v)) {
     PyErr_SetString(zpy_model_exc, "Incorrect argument in setOutputEnabled: should be True or False");
     return nullptr;
   }

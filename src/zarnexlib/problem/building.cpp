@@ -669,13 +669,6 @@ PyObject *problem_addIndicator(PyObject *self, PyObject *args) {
 
 // ---- indices of objects ----------------------------------------------------------
 
-bool is_integer(PyObject *obj) {
-  if (PyLong_Check(obj)) return true;
-  if (PyFloat_Check(obj) || PyUnicode_Check(obj) || PyBytes_Check(obj)) return false;
-  // NumPy integer scalars.
-  return !var_Check(obj) && PyIndex_Check(obj) && !PySequence_Check(obj);
-}
-
 const char *kind_label(int kind) { return kind == KIND_ROWS ? "Constraint" : kind == KIND_COLS ? "Variable" : "SOS"; }
 const char *kind_invalid(int kind) {
   return kind == KIND_ROWS ? "Invalid constraint object %S" : kind == KIND_COLS ? "Invalid variable object %S" : "Invalid SOS object %S";
@@ -683,7 +676,7 @@ const char *kind_invalid(int kind) {
 
 // One element of an index argument: an integer or an object of the kind.
 int element_index(problem_s *p, int kind, PyObject *obj, long *out) {
-  if (is_integer(obj)) {
+  if (problem_is_index_arg(obj)) {
     long v = PyLong_AsLong(obj);
     if (v == -1 && PyErr_Occurred()) return -1;
     if (v < INT_MIN || v > INT_MAX) {
@@ -742,7 +735,7 @@ int delStuffInternal(problem_s *p, int first, int last, PyObject *index, int kin
   bool have_index = index != nullptr && index != Py_None;
   if (!first_last_given(first, last)) {
     if (!have_index) return zrn_model_error("At least one parameter must be specified");
-    if (is_integer(index) || is_kind(index, kind)) {
+    if (problem_is_index_arg(index) || is_kind(index, kind)) {
       long v = 0;
       if (element_index(p, kind, index, &v) != 0) return -1;
       idx.push_back(static_cast<int>(v));
@@ -841,7 +834,7 @@ struct FetchWalk {
 
 int fetch_leaf(PyObject *leaf, void *ctx) {
   auto *w = static_cast<FetchWalk *>(ctx);
-  if (!is_integer(leaf)) return zrn_model_error("Error in index list(s): must contain only integers");
+  if (!problem_is_index_arg(leaf)) return zrn_model_error("Error in index list(s): must contain only integers");
   Py_ssize_t i = PyNumber_AsSsize_t(leaf, PyExc_IndexError);
   if (i == -1 && PyErr_Occurred()) return ZRN_VISIT_ERROR;
   Py_ssize_t pos = list_position(w->p, w->kind, i);
@@ -877,7 +870,7 @@ PyObject *get_method(PyObject *self, PyObject *args, PyObject *kwargs, int kind)
     return PyList_GetSlice(list, lo, hi + 1);
   }
   if (!have_index) return PyList_GetSlice(list, 0, len);
-  if (is_integer(index)) {
+  if (problem_is_index_arg(index)) {
     Py_ssize_t i = PyNumber_AsSsize_t(index, PyExc_IndexError);
     if (i == -1 && PyErr_Occurred()) return nullptr;
     Py_ssize_t pos = list_position(p, kind, i);
@@ -907,6 +900,13 @@ PyCFunction kw(void) {
 }
 
 }  // namespace
+
+bool problem_is_index_arg(PyObject *obj) {
+  if (PyLong_Check(obj)) return true;
+  if (PyFloat_Check(obj) || PyUnicode_Check(obj) || PyBytes_Check(obj)) return false;
+  // NumPy integer scalars.
+  return !var_Check(obj) && PyIndex_Check(obj) && !PySequence_Check(obj);
+}
 
 PyMethodDef problem_building_methods[] = {
     {"addVariable", problem_addVariable, METH_VARARGS, "Adds variables (or containers of them) as columns"},

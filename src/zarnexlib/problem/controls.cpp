@@ -9,6 +9,7 @@
 #include "module/callib.h"
 #include "module/env.h"
 #include "module/errors.h"
+#include "module/pyint.h"
 #include "module/pyref.h"
 #include "problem/problem.h"
 #include "zrnx.h"
@@ -483,16 +484,15 @@ namespace {
 
 // ---- writing one value --------------------------------------------------------
 
-bool is_integer_value(PyObject *v) { return !PyFloat_Check(v) && PyIndex_Check(v); }
 
 int check_setCtrl(int type, PyObject *value) {
   switch (type) {
     case ZRN_TYPE_INT:
-      if (is_integer_value(value)) return 0;
+      if (zrn_is_index(value)) return 0;
       PyErr_SetString(zpy_model_exc, "Cannot set non-integer value to an integer control");
       return -1;
     case ZRN_TYPE_DBL:
-      if (PyFloat_Check(value) || is_integer_value(value)) return 0;
+      if (PyFloat_Check(value) || zrn_is_index(value)) return 0;
       PyErr_SetString(zpy_model_exc, "Cannot set non-numerical value to a floating-point control");
       return -1;
     case ZRN_TYPE_STR:
@@ -640,7 +640,7 @@ int set_objctrl(problem_s *p, int objidx, PyObject *key, PyObject *value) {
   if (c == nullptr) return -1;
   int rc;
   if (c->is_int) {
-    if (!is_integer_value(value)) {
+    if (!zrn_is_index(value)) {
       PyErr_Format(zpy_model_exc, "Control %R requires an integer value", key);
       return -1;
     }
@@ -648,7 +648,7 @@ int set_objctrl(problem_s *p, int objidx, PyObject *key, PyObject *value) {
     if (v == -1 && PyErr_Occurred()) return -1;
     rc = zrnxapi::CallLib(ZRNXsetobjintcontrol, p->prob, objidx, c->id, static_cast<int>(v));
   } else {
-    if (!PyFloat_Check(value) && !is_integer_value(value)) {
+    if (!PyFloat_Check(value) && !zrn_is_index(value)) {
       PyErr_Format(zpy_model_exc, "Control %R requires a float value", key);
       return -1;
     }

@@ -10,6 +10,7 @@
 #include "module/callib.h"
 #include "module/errors.h"
 #include "module/parse.h"
+#include "module/pyint.h"
 #include "module/pyref.h"
 #include "nonlinear/convert.h"
 #include "problem/problem.h"
@@ -61,7 +62,7 @@ int int_or_none(PyObject *obj, void *out) {
     *slot = nullptr;
     return 1;
   }
-  if (PyFloat_Check(obj) || !PyIndex_Check(obj)) {
+  if (!zrn_is_index(obj)) {
     PyErr_Format(PyExc_TypeError, "priority must be an integer or None, not %.200s", Py_TYPE(obj)->tp_name);
     return 0;
   }
@@ -69,8 +70,6 @@ int int_or_none(PyObject *obj, void *out) {
   return 1;
 }
 
-// A Python or NumPy integer (not a float or a bool-like other object).
-bool is_integer_value(PyObject *obj) { return !PyFloat_Check(obj) && PyIndex_Check(obj); }
 
 int apply_settings(problem_s *p, int n, const ObjSettings &s) {
   if (s.priority != nullptr) {
@@ -247,7 +246,7 @@ PyObject *problem_setObjective(PyObject *self, PyObject *args, PyObject *kwargs)
   }
   try {
     if (sense != Py_None) {
-      if (!is_integer_value(sense)) {
+      if (!zrn_is_index(sense)) {
         PyErr_Format(zpy_model_exc, "Invalid optimization sense: %R", sense);
         return nullptr;
       }

@@ -4,6 +4,7 @@
 #include "module/callib.h"
 #include "module/errors.h"
 #include "module/output.h"
+#include "module/pyint.h"
 #include "module/pyref.h"
 #include "problem/problem.h"
 
@@ -20,22 +21,6 @@ void print_for(void *problem, const char *text, int msgtype) {
     zrn_py_print_general(text != nullptr ? text : "");
 }
 
-bool as_flag(PyObject *obj, int *flag) {
-  if (PyFloat_Check(obj) || !PyIndex_Check(obj)) return false;
-  PyRef idx(PyNumber_Index(obj));
-  if (!idx) {
-    PyErr_Clear();
-    return false;
-  }
-  int nonzero = PyObject_IsTrue(idx.get());
-  if (nonzero < 0) {
-    PyErr_Clear();
-    return false;
-  }
-  *flag = nonzero;
-  return true;
-}
-
 PyObject *problem_getOutputEnabled(PyObject *self, PyObject *) {
   problem_s *p = reinterpret_cast<problem_s *>(self);
   if (checkProblemIsInitialized(p) != 0) return nullptr;
@@ -45,12 +30,12 @@ PyObject *problem_getOutputEnabled(PyObject *self, PyObject *) {
 PyObject *problem_setOutputEnabled(PyObject *self, PyObject *enabled) {
   problem_s *p = reinterpret_cast<problem_s *>(self);
   if (checkProblemIsInitialized(p) != 0) return nullptr;
-  int flag = 0;
-  if (!as_flag(enabled, &flag)) {
+  long long flag = 0;
+  if (!zrn_as_integer(enabled, &flag)) {
     PyErr_SetString(zpy_model_exc, "Incorrect argument in setOutputEnabled: should be True or False");
     return nullptr;
   }
-  p->output_enabled = flag;
+  p->output_enabled = flag != 0;
   Py_RETURN_NONE;
 }
 

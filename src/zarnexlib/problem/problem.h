@@ -48,6 +48,10 @@ int checkProblemIsInitialized(problem_s *p);
 // Releases the library problems and everything the problem owns; safe twice.
 void problem_freeresources(problem_s *p);
 
+// An index argument: a Python int or a NumPy integer scalar (no float, name,
+// variable or sequence).
+bool problem_is_index_arg(PyObject *obj);
+
 // Applies the module-level control defaults to a new problem: 0 or -1.
 int problem_apply_default_controls(problem_s *p);
 

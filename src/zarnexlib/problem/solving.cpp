@@ -158,12 +158,6 @@ int read_vector(problem_s *p, int which, std::vector<double> *out) {
   return 0;
 }
 
-bool is_integer(PyObject *obj) {
-  if (PyLong_Check(obj)) return true;
-  if (PyFloat_Check(obj) || PyUnicode_Check(obj) || PyBytes_Check(obj)) return false;
-  return !var_Check(obj) && PyIndex_Check(obj) && !PySequence_Check(obj);
-}
-
 // Position of one object in a result vector: 1 found, 0 out of range (or
 // not in this problem), -1 not an object of the right kind or an error.
 int vector_position(problem_s *p, int which, PyObject *obj, size_t len, size_t *pos) {
@@ -180,7 +174,7 @@ int vector_position(problem_s *p, int which, PyObject *obj, size_t len, size_t *
     if (zrnxapi::CallLib(ZRNXgetindex, p->prob, column ? ZRN_NAMES_COLS : ZRN_NAMES_ROWS, name, &found) != 0)
       return 0;
     index = found;
-  } else if (is_integer(obj)) {
+  } else if (problem_is_index_arg(obj)) {
     Py_ssize_t i = PyNumber_AsSsize_t(obj, nullptr);
     if (i == -1 && PyErr_Occurred()) return -1;
     index = i;
@@ -255,7 +249,7 @@ PyObject *shaped_vector(problem_s *p, int which, PyObject *args) {
 // names, the same kind of container for containers.
 PyObject *structured_value(problem_s *p, PyObject *arg, const std::vector<double> &sol, int depth) {
   if (depth <= 0) return model_error("Maximum recursion (inclusion) level reached");
-  if (PyUnicode_Check(arg) || PyBytes_Check(arg) || var_Check(arg) || is_integer(arg))
+  if (PyUnicode_Check(arg) || PyBytes_Check(arg) || var_Check(arg) || problem_is_index_arg(arg))
     return value_of(p, VEC_SOLUTION, arg, sol);
   int kind = getExprType(arg);
   if (kind == EXPR_INVALID) PyErr_Clear();

@@ -1,0 +1,11 @@
+// Integer arguments: Python ints and bools and NumPy integer scalars.
+#pragma once
+
+#include <Python.h>
+
+// Anything with __index__ that is not a float.
+inline bool zrn_is_index(PyObject *obj) { return !PyFloat_Check(obj) && PyIndex_Check(obj); }
+
+// Reads such an integer into *out (values beyond 64 bits saturate); false,
+// with no error set, when obj is no integer.
+bool zrn_as_integer(PyObject *obj, long long *out);
