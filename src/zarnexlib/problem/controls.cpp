@@ -93,42 +93,13 @@ bool normalize_name(PyObject *key, std::string &out) {
   return true;
 }
 
-}  // namespace
-
-// Dictionary access under the name rule.  The getters return a borrowed item
-// or null (with an error set only when the name itself is at fault).
-PyObject *PyDict_GetItemString_LowerCaseKey(PyObject *dict, const char *name) {
-  PyRef key(PyUnicode_FromString(name));
-  if (!key) return nullptr;
-  std::string lower;
-  if (!normalize_name(key.get(), lower)) return nullptr;
-  return PyDict_GetItemString(dict, lower.c_str());
-}
-
+// A table entry by a name under the name rule: borrowed, or null (with an
+// error set only when the name itself is at fault).
 PyObject *PyDict_GetItem_LowerCaseKey(PyObject *dict, PyObject *key) {
   std::string lower;
   if (!normalize_name(key, lower)) return nullptr;
   return PyDict_GetItemString(dict, lower.c_str());
 }
-
-int PyDict_SetItemString_LowerCaseKey(PyObject *dict, const char *name, PyObject *value) {
-  PyRef key(PyUnicode_FromString(name));
-  if (!key) return -1;
-  std::string lower;
-  if (!normalize_name(key.get(), lower)) return -1;
-  return PyDict_SetItemString(dict, lower.c_str(), value);
-}
-
-int PyDict_SetItem_LowerCaseKey(PyObject *dict, PyObject *key, PyObject *value) {
-  std::string lower;
-  if (!normalize_name(key, lower)) {
-    if (!PyErr_Occurred()) PyErr_SetString(zpy_interf_exc, "Control name cannot be interpreted as string");
-    return -1;
-  }
-  return PyDict_SetItemString(dict, lower.c_str(), value);
-}
-
-namespace {
 
 // ---- filling the tables -----------------------------------------------------
 
