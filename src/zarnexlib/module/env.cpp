@@ -6,11 +6,11 @@
 #include "module/errors.h"
 #include "module/output.h"
 #include "problem/controls.h"
+#include "problem/problem.h"
 #include "zrnx.h"
 
 zrn_py_env_s zrn_py_env;
 
-void (*zrn_free_live_problems)() = nullptr;
 
 int init_mutexes() {
   for (int i = 0; i < ZRN_NUM_MUTEXES; ++i) {
@@ -108,7 +108,7 @@ int turnZRNXoff(int one_level) {
   for (;;) {
     if (zrn_start_count() == 1) {
       zrnxapi::CallLib(ZRNX_ge_removecbmsghandler, zrn_py_print, static_cast<void *>(nullptr));
-      if (zrn_free_live_problems != nullptr) zrn_free_live_problems();
+      problem_free_live();
       if (zrn_nl_state() != 0) zrnxapi::CallLib(ZRNLfree);
       zrnxapi::CallLib(ZRNXfree);
     }

@@ -77,7 +77,3 @@ int turnZRNXoff(int one_level);
 int zrn_start_count();
 // Nonlinear state, read under its mutex.
 int zrn_nl_state();
-
-// Hook run by the last stop, set by the problem type: releases the solver
-// handles of every problem in the live-problem list.
-extern void (*zrn_free_live_problems)();

@@ -42,9 +42,6 @@ void unlink_live(problem_s *p) {
   p->prev = p->next = nullptr;
 }
 
-void free_live_problems() {
-  for (problem_s *p = zrn_py_env.live_problems; p != nullptr; p = p->next) problem_freeresources(p);
-}
 
 PyObject *problem_new(PyTypeObject *type, PyObject *, PyObject *) {
   problem_s *p = reinterpret_cast<problem_s *>(type->tp_alloc(type, 0));
@@ -339,11 +336,6 @@ PyGetSetDef problem_getset[] = {
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
-// Installs the hook the library's last stop runs.
-struct LiveProblemsHook {
-  LiveProblemsHook() { zrn_free_live_problems = free_live_problems; }
-} live_problems_hook;
-
 int problem_owner_error(PyObject *owner) {
   if (!problem_Check(owner)) return 0;
   problem_s *p = reinterpret_cast<problem_s *>(owner);
@@ -366,6 +358,10 @@ struct OwnerErrorHook {
 } owner_error_hook;
 
 }  // namespace
+
+void problem_free_live() {
+  for (problem_s *p = zrn_py_env.live_problems; p != nullptr; p = p->next) problem_freeresources(p);
+}
 
 int checkProblemIsInitialized(problem_s *p) {
   if (p->prob != nullptr) return 0;

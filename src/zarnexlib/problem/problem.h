@@ -52,6 +52,9 @@ void problem_freeresources(problem_s *p);
 // variable or sequence).
 bool problem_is_index_arg(PyObject *obj);
 
+// Releases the solver handles of every live problem (the library's last stop).
+void problem_free_live();
+
 // Applies the module-level control defaults to a new problem: 0 or -1.
 int problem_apply_default_controls(problem_s *p);
 
