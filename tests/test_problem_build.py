@@ -94,6 +94,37 @@ def test_deleting_rows_renumbers_the_rest(deletions):
     assert p.getSlack("c4") == pytest.approx(0)
 
 
+def test_single_deletions_in_any_order_keep_everything_in_step():
+    # Rows and columns deleted one at a time, interleaved with additions and
+    # lookups: indices, lists and the library's model stay aligned.
+    rng = np.random.default_rng(3)
+    xs = [zarnex.var(name=f"x{k}", ub=10) for k in range(120)]
+    cons = [zarnex.constraint(xs[k] <= k % 7 + 1, name=f"c{k}") for k in range(120)]
+    p = zarnex.problem()
+    p.addVariable(xs)
+    p.addConstraint(cons)
+    live_x, live_c = dict(enumerate(xs)), dict(enumerate(cons))
+    for step in range(100):
+        p.delConstraint(live_c.pop(int(rng.choice(list(live_c)))))
+        if step % 3 == 0:
+            k = int(rng.choice(list(live_x)))
+            if k in live_c:
+                p.delConstraint(live_c.pop(k))
+            p.delVariable(live_x.pop(k))
+        if step % 25 == 0:
+            live_x[1000 + step] = zarnex.var(name=f"e{step}", ub=0.5)
+            p.addVariable(live_x[1000 + step])
+        last = list(live_c.values())[-1]
+        assert p.getIndex(last) == len(live_c) - 1
+    assert p.getVariable() == list(live_x.values())
+    assert p.getConstraint() == list(live_c.values())
+    assert [p.getIndex(v) for v in live_x.values()] == list(range(len(live_x)))
+    assert [p.getIndex(c) for c in live_c.values()] == list(range(len(live_c)))
+    optimum(p, zarnex.Sum(list(live_x.values())), zarnex.maximize)
+    expected = [0.5 if k >= 1000 else (k % 7 + 1 if k in live_c else 10) for k in live_x]
+    assert p.getSolution(list(live_x.values())) == pytest.approx(expected)
+
+
 def test_deleting_columns_keeps_names_and_solution_in_step():
     xs = [zarnex.var(name=f"v{k}", ub=k + 1) for k in range(4)]
     p = zarnex.problem()

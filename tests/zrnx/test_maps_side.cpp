@@ -3,8 +3,11 @@
 #include <Python.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
+#include <random>
 #include <vector>
 
 #include "model/sidemaps.h"
@@ -165,6 +168,62 @@ TEST(RowColMap, OperationsAndUnsignedOrder) {
   rowcolmap_free(&m);
   rowcolmap_free(&c);
   EXPECT_EQ(m, nullptr);
+  rowcolmap_free(&m);
+}
+
+// Removed indices move the later ones down without rewriting the map on
+// every call; checked against a plain map renumbered eagerly, through
+// additions at the end, overwrites, walks and copies between removals.
+TEST(RowColMap, RemovedIndicesRenumberLikeAnEagerMap) {
+  rowcolmap *m = rowcolmap_new();
+  ASSERT_NE(m, nullptr);
+  std::map<uint64_t, int64_t> ref;
+  std::mt19937 rng(7);
+  uint64_t next_key = 1;
+  auto add = [&](int count) {
+    for (int k = 0; k < count; ++k) {
+      int64_t at = static_cast<int64_t>(ref.size());
+      ASSERT_EQ(rowcolmap_set(m, next_key, at), 0);
+      ref[next_key++] = at;
+    }
+  };
+  add(500);
+  for (int round = 0; round < 400; ++round) {
+    // One to three indices go, as callers remove them: ascending, distinct.
+    std::vector<std::pair<int64_t, uint64_t>> by_index;
+    for (auto &kv : ref) by_index.emplace_back(kv.second, kv.first);
+    std::sort(by_index.begin(), by_index.end());
+    std::vector<int> gone;
+    for (int k = 0, n = 1 + static_cast<int>(rng() % 3); k < n && !by_index.empty(); ++k)
+      gone.push_back(static_cast<int>(by_index[rng() % by_index.size()].first));
+    std::sort(gone.begin(), gone.end());
+    gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
+    for (int g : gone) {
+      uint64_t key = by_index[static_cast<size_t>(g)].second;
+      rowcolmap_del(m, key);
+      ref.erase(key);
+    }
+    ASSERT_EQ(rowcolmap_remove_indices(m, gone.data(), gone.size()), 0);
+    for (auto &kv : ref)
+      kv.second -= std::lower_bound(gone.begin(), gone.end(), kv.second) - gone.begin();
+    if (round % 50 == 7) add(20);
+    if (round % 60 == 3 && !ref.empty()) {  // an overwrite keeps its index
+      auto it = ref.begin();
+      ASSERT_EQ(rowcolmap_set(m, it->first, it->second), 0);
+    }
+    if (round % 97 == 0) {
+      rowcolmap *c = nullptr;
+      ASSERT_EQ(rowcolmap_copy(&c, m), 0);
+      EXPECT_EQ(walk(c), (std::vector<std::pair<uint64_t, int64_t>>(ref.begin(), ref.end())));
+      rowcolmap_free(&c);
+    }
+  }
+  EXPECT_EQ(walk(m), (std::vector<std::pair<uint64_t, int64_t>>(ref.begin(), ref.end())));
+  for (auto &kv : ref) {
+    int64_t idx = -1;
+    ASSERT_EQ(rowcolmap_get(m, kv.first, &idx), 0);
+    ASSERT_EQ(idx, kv.second);
+  }
   rowcolmap_free(&m);
 }
 

@@ -86,6 +86,11 @@ void rowcolmap_iter_free(rowcolmap_cursor **cursor);
 int rowcolmap_copy(rowcolmap **out, const rowcolmap *src);
 // Removes all pairs and keeps the map.
 void rowcolmap_clear(rowcolmap *m);
+// The indices (ascending, distinct, as get returns them) are gone: every
+// index above one of them reads one lower per removed index below it.  Their
+// keys must be erased by the caller.  Cheap per call; 0, or -1 when out of
+// memory (nothing changed).
+int rowcolmap_remove_indices(rowcolmap *m, const int *indices, size_t n);
 void rowcolmap_free(rowcolmap **handle);
 
 // ---------------------------------------------------------------------------

@@ -119,8 +119,24 @@ int recount_nonlinear(problem_s *p) {
 int delete_positions(problem_s *p, int kind, const std::vector<int> &idx) {
   if (idx.empty()) return 0;
   int32_t *transfer = kind == KIND_ROWS ? &p->obj_transfer_row : kind == KIND_COLS ? &p->obj_transfer_col : nullptr;
-  if (transfer != nullptr && *transfer >= 0 && std::binary_search(idx.begin(), idx.end(), *transfer))
+  int32_t transfer_at = transfer != nullptr ? *transfer : -1;
+  if (transfer_at >= 0 && std::binary_search(idx.begin(), idx.end(), transfer_at))
     return zrn_model_error("The row and column that carry a nonlinear objective cannot be deleted");
+  PyObject *list = kind_list(p, kind);
+  rowcolmap *map = kind_map(p, kind);
+  Py_ssize_t len = PyList_GET_SIZE(list);
+  // The list holds the objects in library order, one place behind the
+  // library from the transfer row or column on; the map confirms each.
+  std::vector<Py_ssize_t> positions;
+  positions.reserve(idx.size());
+  for (int k : idx) {
+    Py_ssize_t pos = k - (transfer_at >= 0 && transfer_at < k ? 1 : 0);
+    int64_t mapped = -1;
+    if (pos < 0 || pos >= len || rowcolmap_get(map, serial_of(PyList_GET_ITEM(list, pos), kind), &mapped) != 0 ||
+        mapped != k)
+      return zrn_model_error("Cannot delete item from problem");
+    positions.push_back(pos);
+  }
   int n = static_cast<int>(idx.size());
   int rc = kind == KIND_ROWS   ? zrnxapi::CallLib(ZRNXdelrows, p->prob, n, idx.data())
            : kind == KIND_COLS ? zrnxapi::CallLib(ZRNXdelcols, p->prob, n, idx.data())
@@ -129,28 +145,28 @@ int delete_positions(problem_s *p, int kind, const std::vector<int> &idx) {
   // Number of deleted indices below a library index: how far it moves down.
   auto shift = [&idx](int64_t index) { return std::lower_bound(idx.begin(), idx.end(), index) - idx.begin(); };
   // The objective's transfer row and column move down with the rest.
-  if (transfer != nullptr && *transfer >= 0) *transfer -= static_cast<int32_t>(shift(*transfer));
+  if (transfer_at >= 0) *transfer -= static_cast<int32_t>(shift(transfer_at));
 
-  PyObject *list = kind_list(p, kind);
-  rowcolmap *map = kind_map(p, kind);
-  Py_ssize_t len = PyList_GET_SIZE(list);
-  // The survivors in order, put in place with one slice assignment; each
-  // gets its new index.
-  PyRef survivors(PyList_New(0));
-  if (!survivors) return -1;
-  bool renumbered = true;
-  for (Py_ssize_t i = 0; i < len; ++i) {
-    PyObject *o = PyList_GET_ITEM(list, i);
-    int64_t index = library_index(p, kind, i);
-    if (std::binary_search(idx.begin(), idx.end(), index)) {
-      rowcolmap_del(map, serial_of(o, kind));
-      continue;
+  for (Py_ssize_t pos : positions) rowcolmap_del(map, serial_of(PyList_GET_ITEM(list, pos), kind));
+  if (rowcolmap_remove_indices(map, idx.data(), idx.size()) != 0) return zrn_model_error("Cannot delete item from problem");
+  // A few deletions move the tail of the list down in place; many rebuild it
+  // in one pass.
+  if (positions.size() <= 16) {
+    for (auto it = positions.rbegin(); it != positions.rend(); ++it)
+      if (PyList_SetSlice(list, *it, *it + 1, nullptr) != 0) return -1;
+  } else {
+    PyRef survivors(PyList_New(0));
+    if (!survivors) return -1;
+    size_t next = 0;
+    for (Py_ssize_t i = 0; i < len; ++i) {
+      if (next < positions.size() && positions[next] == i) {
+        ++next;
+        continue;
+      }
+      if (PyList_Append(survivors.get(), PyList_GET_ITEM(list, i)) != 0) return -1;
     }
-    if (PyList_Append(survivors.get(), o) != 0) return -1;
-    if (rowcolmap_set(map, serial_of(o, kind), index - shift(index)) != 0) renumbered = false;
+    if (PyList_SetSlice(list, 0, len, survivors.get()) != 0) return -1;
   }
-  if (PyList_SetSlice(list, 0, len, survivors.get()) != 0) return -1;
-  if (!renumbered) return zrn_model_error("Cannot delete item from problem");
   if (kind != KIND_SETS && recount_nonlinear(p) != 0) return -1;
   return 0;
 }
