@@ -264,7 +264,8 @@ int finish_columns(problem_s *p, const VarBatch &b, const std::vector<int> &cols
 
 PyObject *problem_addVariable(PyObject *self, PyObject *args) {
   problem_s *p = reinterpret_cast<problem_s *>(self);
-  if (checkProblemIsInitialized(p) != 0) return nullptr;
+  ProblemUse use(p);
+  if (!use.ok()) return nullptr;
   VarBatch b{p, 0, {}, {}, {}, {}, {}};
   if (zrn_intattrib(p, ZRN_ATTR_ORIGINALCOLS, &b.first) != 0) return nullptr;
   Py_ssize_t list_start = PyList_GET_SIZE(p->vars);
@@ -423,7 +424,8 @@ int flushConstraints(problem_s *p, ConBatch *b, Py_ssize_t list_start) {
 
 PyObject *problem_addConstraint(PyObject *self, PyObject *args) {
   problem_s *p = reinterpret_cast<problem_s *>(self);
-  if (checkProblemIsInitialized(p) != 0) return nullptr;
+  ProblemUse use(p);
+  if (!use.ok()) return nullptr;
   Py_ssize_t list_start = PyList_GET_SIZE(p->constraints);
   try {
     ConBatch b{p, 0, {}, {}, {}, {}, {}, {}, {}};
@@ -512,7 +514,8 @@ int sos_leaf(PyObject *leaf, void *ctx) {
 
 PyObject *problem_addSOS(PyObject *self, PyObject *args) {
   problem_s *p = reinterpret_cast<problem_s *>(self);
-  if (checkProblemIsInitialized(p) != 0) return nullptr;
+  ProblemUse use(p);
+  if (!use.ok()) return nullptr;
   try {
     if (zrn_visit(args, ZRN_VISIT_DEPTH, sos_leaf, p) == ZRN_VISIT_ERROR) return nullptr;
   } catch (const std::bad_alloc &) {
@@ -632,7 +635,8 @@ bool is_constraint_pair(PyObject *t) {
 
 PyObject *problem_addIndicator(PyObject *self, PyObject *args) {
   problem_s *p = reinterpret_cast<problem_s *>(self);
-  if (checkProblemIsInitialized(p) != 0) return nullptr;
+  ProblemUse use(p);
+  if (!use.ok()) return nullptr;
   Py_ssize_t n = PyTuple_GET_SIZE(args);
   if (n == 0) Py_RETURN_NONE;
   try {
@@ -759,7 +763,8 @@ int delStuffInternal(problem_s *p, int first, int last, PyObject *index, int kin
 
 PyObject *del_method(PyObject *self, PyObject *args, PyObject *kwargs, int kind) {
   problem_s *p = reinterpret_cast<problem_s *>(self);
-  if (checkProblemIsInitialized(p) != 0) return nullptr;
+  ProblemUse use(p);
+  if (!use.ok()) return nullptr;
   static const char *kwlist[] = {"index", "first", "last", nullptr};
   PyObject *index = nullptr;
   int first = -1, last = -1;
