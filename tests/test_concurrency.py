@@ -37,8 +37,9 @@ def fixed_lp():
     return p, x, y, z
 
 
-# Every member that changes the problem, reads what a solve writes, or
-# releases it; each must be refused with BUSY while the problem solves.
+# Every member that changes the problem or reads what a solve writes; each
+# must be refused with BUSY while the problem solves.  (Releases are tried
+# in a process of their own below: they used to crash it.)
 REFUSED = {
     "addVariable": lambda p, x: p.addVariable(zarnex.var()),
     "delVariable": lambda p, x: p.delVariable(0),
@@ -54,8 +55,6 @@ REFUSED = {
     "write": lambda p, x: p.write(os.path.join(os.environ.get("TMPDIR", "/tmp"), "busy.lp")),
     "setlogfile": lambda p, x: p.setlogfile(os.devnull),
     "copy": lambda p, x: p.copy(),
-    "reset": lambda p, x: p.reset(),
-    "__exit__": lambda p, x: p.__exit__(None, None, None),
     "solve": lambda p, x: p.solve(),
     "getSolution": lambda p, x: p.getSolution(),
     "getDual": lambda p, x: p.getDual(),
@@ -76,6 +75,8 @@ def attempt(calls, p, x):
             out[name] = "returned"
         except zarnex.InterfaceError as err:
             out[name] = str(err)
+        except Exception as err:  # noqa: BLE001 - any other outcome is a failure, shown in full
+            out[name] = repr(err)
     return out
 
 
@@ -87,21 +88,19 @@ def check_untouched_results(p, x, y, z):
     assert p.getObjVal() == pytest.approx(10)
 
 
-def test_a_handler_cannot_change_or_release_the_problem_it_is_solving():
+def test_a_handler_cannot_change_the_problem_it_is_solving():
     p, x, y, z = fixed_lp()
     seen = {}
 
     def handler(*args):
         if not seen:
             seen.update(attempt(REFUSED, p, x))
-            seen["free"] = attempt({"free": lambda p, x: zarnex.free()}, p, x)["free"]
             # reading controls and attributes is fine
             seen["reads"] = (p.controls.timelimit > 0, p.attributes.cols, p.name())
 
     zarnex.addcbmsghandler(handler, None, 0)
     p.solve()
     assert seen.pop("reads") == (True, 3, "fixed")
-    assert seen.pop("free") == "The solver library cannot be freed while a problem is being solved"
     assert seen == {name: BUSY for name in REFUSED}
     check_untouched_results(p, x, y, z)
     # once the solve is over the problem takes changes again
@@ -109,7 +108,7 @@ def test_a_handler_cannot_change_or_release_the_problem_it_is_solving():
     assert p.attributes.rows == 2
 
 
-def test_another_thread_cannot_change_or_release_a_solving_problem():
+def test_another_thread_cannot_change_a_solving_problem():
     p, x, y, z = fixed_lp()
     inside, resume = threading.Event(), threading.Event()
     solved = []
@@ -126,9 +125,6 @@ def test_another_thread_cannot_change_or_release_a_solving_problem():
     try:
         assert inside.wait(60)
         seen = attempt(REFUSED, p, x)
-        with pytest.raises(zarnex.InterfaceError, match="^The solver library cannot be freed while a problem is "
-                                                        "being solved$"):
-            zarnex.free()
     finally:
         resume.set()
         worker.join(60)
