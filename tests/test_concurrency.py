@@ -216,3 +216,33 @@ def test_releasing_during_a_solve_is_refused_without_a_crash(how, where):
     assert run.returncode == 0, run.stderr
     refusal = ("The solver library cannot be freed while a problem is being solved" if how == "free" else BUSY)
     assert run.stdout.splitlines() == ["refused: " + refusal, "value 1.0"]
+
+
+# Python code that runs inside a member call (here the generator that
+# addConstraint reads) may neither solve nor release the problem the call
+# is working on.
+INSIDE_A_CALL = """
+import zarnex
+x, y = zarnex.var(name="x"), zarnex.var(name="y")
+p = zarnex.problem(x, y, x + y, sense=zarnex.maximize)
+p.setOutputEnabled(False)
+def rows():
+    yield x <= 1
+    for call in (p.solve, p.reset, lambda: p.__exit__(None, None, None), zarnex.free):
+        try:
+            call()
+            print("returned")
+        except zarnex.InterfaceError as err:
+            print(err)
+    yield y <= 2
+p.addConstraint(rows())
+p.solve()
+print(p.getSolution())
+"""
+
+
+def test_a_problem_in_the_middle_of_a_call_is_neither_solved_nor_released():
+    run = subprocess.run([sys.executable, "-c", INSIDE_A_CALL], capture_output=True, text=True, timeout=300)
+    assert run.returncode == 0, run.stderr
+    assert run.stdout.splitlines() == ["problem is in use by another call"] * 3 + [
+        "The solver library cannot be freed while a problem is in use by another call", "[1.0, 2.0]"]
