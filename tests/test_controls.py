@@ -108,6 +108,8 @@ def test_module_defaults_apply_to_later_problems():
         ("threads", -7, zarnex.SolverError, "The value -7 is outside the range 0 to 1024 of control THREADS"),
         ("threads", 2000, zarnex.SolverError, "The value 2000 is outside the range 0 to 1024 of control THREADS"),
         ("timelimit", float("nan"), zarnex.SolverError, "The value of control TIMELIMIT is not a number"),
+        ("nliterlimit", -5, zarnex.SolverError,
+         "The value -5 is outside the range 0 to 2147483647 of control NLITERLIMIT"),
         ("threads", 10**30, OverflowError, "int too big to convert"),
         ("threads", 2.5, zarnex.ModelError, "Cannot set non-integer value to an integer control"),
         ("timelimit", "long", zarnex.ModelError, "Cannot set non-numerical value to a floating-point control"),
