@@ -876,7 +876,9 @@ int control_setattro(PyObject *self, PyObject *name, PyObject *value) {
     ZrnLock lock(ZRN_MUTEX_DEFAULTS);
     return PyDict_SetItemString(zrn_py_env.default_controls, lower.c_str(), value);
   }
-  if (check_bound_problem(c->problem, c->generation) != 0 || checkProblemIsIdle(c->problem) != 0) return -1;
+  if (check_bound_problem(c->problem, c->generation) != 0) return -1;
+  ProblemUse use(c->problem);
+  if (!use.ok()) return -1;
   return problem_setControl_single(c->problem, id, type, kind, value);
 }
 
