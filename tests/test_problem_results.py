@@ -141,18 +141,20 @@ def test_no_objective_value_without_a_solution(build, solve, message):
 BOOL_INDEX = "Boolean values cannot be used as indices: pass indices, variables, constraints or names"
 
 
-@pytest.mark.parametrize("read", ["getSolution", "getDual", "getSlack", "getRCost"])
+@pytest.mark.parametrize("member", ["getSolution", "getDual", "getSlack", "getRCost",
+                                    "getVariable", "getConstraint", "delVariable", "delConstraint"])
 @pytest.mark.parametrize("index", [
     np.array([True, False]), np.array([[False], [True]]), np.True_, True, [True, 0], (0, False),
 ])
-def test_truth_values_are_no_indices(read, index):
+def test_truth_values_are_no_indices(member, index):
     x, y = zarnex.var(name="x", lb=1), zarnex.var(name="y", lb=2)
     p = zarnex.problem(x, y, x + y <= 5, zarnex.constraint(x <= 4), x + y)
     p.setOutputEnabled(False)
     p.solve()
     with pytest.raises(TypeError) as err:
-        getattr(p, read)(index)
+        getattr(p, member)(index)
     assert str(err.value) == BOOL_INDEX
-    # the integers they were read as before are indices
-    assert list(getattr(p, read)(np.array([1, 0]))) == getattr(p, read)([1, 0])
-    assert p.getSolution([1, 0]) == [2.0, 1.0]
+    # nothing was deleted, and the integers they were read as are indices
+    assert (p.attributes.cols, p.attributes.rows) == (2, 2)
+    assert p.getSolution(np.array([1, 0])).tolist() == [2.0, 1.0]
+    assert p.getVariable([1, 0]) == [y, x]

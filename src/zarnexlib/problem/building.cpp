@@ -22,6 +22,7 @@
 #include "model/var.h"
 #include "module/callib.h"
 #include "module/errors.h"
+#include "module/pyint.h"
 #include "module/pyref.h"
 #include "nonlinear/convert.h"
 #include "problem/problem.h"
@@ -680,6 +681,7 @@ const char *kind_invalid(int kind) {
 
 // One element of an index argument: an integer or an object of the kind.
 int element_index(problem_s *p, int kind, PyObject *obj, long *out) {
+  if (problem_refuse_bool_index(obj) != 0) return -1;
   if (problem_is_index_arg(obj)) {
     long v = PyLong_AsLong(obj);
     if (v == -1 && PyErr_Occurred()) return -1;
@@ -839,6 +841,7 @@ struct FetchWalk {
 
 int fetch_leaf(PyObject *leaf, void *ctx) {
   auto *w = static_cast<FetchWalk *>(ctx);
+  if (problem_refuse_bool_index(leaf) != 0) return ZRN_VISIT_ERROR;
   if (!problem_is_index_arg(leaf)) return zrn_model_error("Error in index list(s): must contain only integers");
   Py_ssize_t i = PyNumber_AsSsize_t(leaf, PyExc_IndexError);
   if (i == -1 && PyErr_Occurred()) return ZRN_VISIT_ERROR;
@@ -875,6 +878,7 @@ PyObject *get_method(PyObject *self, PyObject *args, PyObject *kwargs, int kind)
     return PyList_GetSlice(list, lo, hi + 1);
   }
   if (!have_index) return PyList_GetSlice(list, 0, len);
+  if (problem_refuse_bool_index(index) != 0) return nullptr;
   if (problem_is_index_arg(index)) {
     Py_ssize_t i = PyNumber_AsSsize_t(index, PyExc_IndexError);
     if (i == -1 && PyErr_Occurred()) return nullptr;
@@ -905,6 +909,12 @@ PyCFunction kw(void) {
 }
 
 }  // namespace
+
+int problem_refuse_bool_index(PyObject *obj) {
+  if (!zrn_is_bool(obj)) return 0;
+  PyErr_SetString(PyExc_TypeError, "Boolean values cannot be used as indices: pass indices, variables, constraints or names");
+  return -1;
+}
 
 bool problem_is_index_arg(PyObject *obj) {
   if (PyLong_Check(obj)) return true;

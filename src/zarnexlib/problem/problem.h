@@ -95,6 +95,9 @@ problem_s *problem_by_handle(const void *object);
 // An index argument: a Python int or a NumPy integer scalar (no float, name,
 // variable or sequence).
 bool problem_is_index_arg(PyObject *obj);
+// A truth value (bool, NumPy bool) where an index is read is refused rather
+// than taken as 1 or 0: TypeError and -1; otherwise 0.
+int problem_refuse_bool_index(PyObject *obj);
 
 // Releases the solver handles of every live problem (the library's last stop).
 void problem_free_live();

@@ -14,7 +14,6 @@
 #include "module/callib.h"
 #include "module/env.h"
 #include "module/errors.h"
-#include "module/pyint.h"
 #include "module/pyref.h"
 #include "problem/controls.h"
 #include "problem/problem.h"
@@ -44,13 +43,6 @@ constexpr int ZRN_NAMES_COLS = 2;
 
 PyObject *model_error(const char *msg) {
   PyErr_SetString(zpy_model_exc, msg);
-  return nullptr;
-}
-
-// Truth values (a boolean array, a bool) are refused as indices rather than
-// read as 1 and 0.
-PyObject *bool_index_error() {
-  PyErr_SetString(PyExc_TypeError, "Boolean values cannot be used as indices: pass indices, variables, constraints or names");
   return nullptr;
 }
 
@@ -182,8 +174,7 @@ int vector_position(problem_s *p, int which, PyObject *obj, size_t len, size_t *
     if (zrnxapi::CallLib(ZRNXgetindex, p->prob, column ? ZRN_NAMES_COLS : ZRN_NAMES_ROWS, name, &found) != 0)
       return 0;
     index = found;
-  } else if (zrn_is_bool(obj)) {
-    bool_index_error();
+  } else if (problem_refuse_bool_index(obj) != 0) {
     return -1;
   } else if (problem_is_index_arg(obj)) {
     Py_ssize_t i = PyNumber_AsSsize_t(obj, nullptr);
@@ -261,7 +252,7 @@ PyObject *shaped_vector(problem_s *p, int which, PyObject *args) {
 // names, the same kind of container for containers.
 PyObject *structured_value(problem_s *p, PyObject *arg, const std::vector<double> &sol, int depth) {
   if (depth <= 0) return model_error("Maximum recursion (inclusion) level reached");
-  if (zrn_is_bool(arg)) return bool_index_error();
+  if (problem_refuse_bool_index(arg) != 0) return nullptr;
   if (PyUnicode_Check(arg) || PyBytes_Check(arg) || var_Check(arg) || problem_is_index_arg(arg))
     return value_of(p, VEC_SOLUTION, arg, sol);
   int kind = getExprType(arg);
