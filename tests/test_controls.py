@@ -86,14 +86,78 @@ def test_module_defaults_apply_to_later_problems():
     try:
         zarnex.controls.threads = 3
         assert zarnex.controls.threads == 3
-        assert zarnex.problem().controls.threads == 3
+        # read outside the assert: nothing else holds the new problem
+        threads = zarnex.problem().controls.threads
+        assert threads == 3
         with pytest.raises(zarnex.ModelError, match="^Cannot set non-integer value to an integer control$"):
             zarnex.controls.threads = 1.5
         zarnex.setdefaultcontrol("THREADS")
-        assert zarnex.problem().controls.threads != 3
+        threads = zarnex.problem().controls.threads
+        assert threads != 3
         zarnex.controls.timelimit = 9.0
         zarnex.setdefaults()
-        assert zarnex.problem().controls.timelimit != 9.0
+        timelimit = zarnex.problem().controls.timelimit
+        assert timelimit != 9.0
     finally:
         zarnex.setdefaults()
+
+
+@pytest.mark.parametrize(
+    "name, value, exc, msg",
+    [
+        ("threads", -7, zarnex.SolverError, "The value -7 is outside the range 0 to 1024 of control THREADS"),
+        ("threads", 2000, zarnex.SolverError, "The value 2000 is outside the range 0 to 1024 of control THREADS"),
+        ("timelimit", float("nan"), zarnex.SolverError, "The value of control TIMELIMIT is not a number"),
+        ("nliterlimit", -5, zarnex.SolverError,
+         "The value -5 is outside the range 0 to 2147483647 of control NLITERLIMIT"),
+        ("threads", 10**30, OverflowError, "int too big to convert"),
+        ("threads", 2.5, zarnex.ModelError, "Cannot set non-integer value to an integer control"),
+        ("timelimit", "long", zarnex.ModelError, "Cannot set non-numerical value to a floating-point control"),
+    ],
+)
+def test_module_defaults_are_checked_like_problem_controls(name, value, exc, msg):
+    try:
+        with pytest.raises(exc) as on_problem:
+            setattr(zarnex.problem().controls, name, value)
+        assert str(on_problem.value) == msg
+        with pytest.raises(exc) as on_module:
+            setattr(zarnex.controls, name, value)
+        assert str(on_module.value) == msg
+        # the refused value was not kept: new problems are made as before
+        assert zarnex.problem(name="later").name() == "later"
+        assert getattr(zarnex.controls, name) == getattr(zarnex.problem().controls, name)
+    finally:
+        zarnex.setdefaults()
+
+
+def test_setdefaultcontrol_names():
+    zarnex.setdefaultcontrol("threads")  # a control without a default: nothing to do
+    with pytest.raises(zarnex.InterfaceError, match="^Incorrect control name$"):
+        zarnex.setdefaultcontrol("nosuchcontrol")
+    with pytest.raises(zarnex.ModelError, match="^Control or attribute is neither all-lower nor all-upper case$"):
+        zarnex.setdefaultcontrol("Threads")
+
+
+@pytest.mark.parametrize("member, read", [
+    ("controls", lambda m: m.threads),
+    ("attributes", lambda m: m.cols),
+    ("objattribs", len),
+])
+def test_member_objects_keep_their_problem(member, read):
+    # nothing but the member object holds the problem
+    obj = getattr(zarnex.problem(), member)
+    assert read(obj) == 0
+    # an explicit release still shows
+    p = zarnex.problem()
+    obj = getattr(p, member)
+    p.__exit__(None, None, None)
+    with pytest.raises(zarnex.ModelError, match="^Problem is not initialized$"):
+        read(obj)
+    # and so does a reset: the old object belongs to the problem before it
+    q = zarnex.problem()
+    obj = getattr(q, member)
+    q.reset()
+    with pytest.raises(zarnex.ModelError, match="^Problem is not initialized$"):
+        read(obj)
+    assert read(getattr(q, member)) == 0
 

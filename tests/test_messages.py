@@ -2,10 +2,12 @@
 
 import contextlib
 import io
+import time
 
 import pytest
 
 import zarnex
+from zarnex.enums import SolveStatus
 
 
 @pytest.fixture(autouse=True)
@@ -134,6 +136,57 @@ def test_handler_error_surfaces_from_the_solve():
     zarnex.addcbmsghandler(bad, None, 0)
     with pytest.raises(RuntimeError, match="^handler failed$"):
         small_lp("failing").solve()
+
+
+def market_split(m=5, n=40, seed=12345):
+    """A market-split MIP: branch and bound needs minutes on it."""
+    a = []
+    for _ in range(m * n):
+        seed = (seed * 1103515245 + 12345) % 2**31
+        a.append(seed % 100)
+    x = [zarnex.var(vartype=zarnex.binary) for _ in range(n)]
+    up, down = [zarnex.var() for _ in range(m)], [zarnex.var() for _ in range(m)]
+    p = zarnex.problem(name="market")
+    p.setOutputEnabled(False)
+    p.addVariable(x, up, down)
+    rows = [a[i * n:(i + 1) * n] for i in range(m)]
+    p.addConstraint([sum(r[j] * x[j] for j in range(n)) + up[i] - down[i] == sum(r) // 2
+                     for i, r in enumerate(rows)])
+    p.setObjective(sum(up) + sum(down))
+    return p
+
+
+@pytest.mark.parametrize("error", [RuntimeError("handler failed"), KeyboardInterrupt("stop")])
+def test_handler_error_stops_a_long_solve(error):
+    p = market_split()
+    p.controls.timelimit = 60
+
+    def bad(*args):
+        raise error
+
+    zarnex.addcbmsghandler(bad, None, 0)
+    start = time.monotonic()
+    with pytest.raises(type(error)) as raised:
+        p.solve()
+    # Stopped at once, not at the time limit (the margin is wide on purpose).
+    assert time.monotonic() - start < 30
+    assert raised.value is error
+    assert p.attributes.solvestatus is SolveStatus.STOPPED
+    # the solve is over: the problem takes changes again
+    p.addVariable(zarnex.var())
+    assert p.attributes.cols == 51
+
+
+@pytest.mark.parametrize("handler", [None, 42, [h1]])
+def test_a_handler_must_be_callable(handler):
+    with pytest.raises(TypeError) as err:
+        zarnex.addcbmsghandler(handler, None, 0)
+    assert str(err.value) == ("addcbmsghandler: the message handler must be callable, not "
+                              + type(handler).__name__)
+    # nothing was registered: later solves are not disturbed
+    with pytest.raises(zarnex.InterfaceError, match="^Callback not found$"):
+        zarnex.removecbmsghandler(None, None)
+    assert solve_log(small_lp("after")) != ""
 
 
 @pytest.mark.parametrize(

@@ -116,3 +116,45 @@ def test_solve_returns_and_problem_status(build, solstatus, value, text):
     result = p.solve()
     assert type(result) is tuple and result == (SolveStatus.COMPLETED, solstatus)
     assert (p.getProbStatus(), p.getProbStatusString()) == (value, text)
+
+
+@pytest.mark.parametrize("build, solve, message", [
+    (_one_column(ub=3), False,
+     "No solution is available: the problem has not been solved, or its last solve found none"),
+    (_one_column(ub=1, row=lambda x: x >= 2), True,
+     "No solution is available: the problem has not been solved, or its last solve found none"),
+    (_one_column(zarnex.integer, 10, lambda x: 2 * x == 3), True,
+     "No integer solution is available: the last solve found none"),
+])
+def test_no_objective_value_without_a_solution(build, solve, message):
+    p = zarnex.problem()
+    p.setOutputEnabled(False)
+    build(p)
+    if solve:
+        p.solve()
+    for read in (p.getSolution, p.getObjVal):
+        with pytest.raises(zarnex.SolverError) as err:
+            read()
+        assert str(err.value) == message
+
+
+BOOL_INDEX = "Boolean values cannot be used as indices: pass indices, variables, constraints or names"
+
+
+@pytest.mark.parametrize("member", ["getSolution", "getDual", "getSlack", "getRCost",
+                                    "getVariable", "getConstraint", "delVariable", "delConstraint"])
+@pytest.mark.parametrize("index", [
+    np.array([True, False]), np.array([[False], [True]]), np.True_, True, [True, 0], (0, False),
+])
+def test_truth_values_are_no_indices(member, index):
+    x, y = zarnex.var(name="x", lb=1), zarnex.var(name="y", lb=2)
+    p = zarnex.problem(x, y, x + y <= 5, zarnex.constraint(x <= 4), x + y)
+    p.setOutputEnabled(False)
+    p.solve()
+    with pytest.raises(TypeError) as err:
+        getattr(p, member)(index)
+    assert str(err.value) == BOOL_INDEX
+    # nothing was deleted, and the integers they were read as are indices
+    assert (p.attributes.cols, p.attributes.rows) == (2, 2)
+    assert p.getSolution(np.array([1, 0])).tolist() == [2.0, 1.0]
+    assert p.getVariable([1, 0]) == [y, x]

@@ -105,6 +105,14 @@ int turnZRNXon() {
 
 int turnZRNXoff(int one_level) {
   if (zrn_start_count() == 0) return 0;
+  if (zrn_py_env.solves_running > 0) {
+    PyErr_SetString(zpy_interf_exc, "The solver library cannot be freed while a problem is being solved");
+    return -1;
+  }
+  if (problem_any_in_use()) {
+    PyErr_SetString(zpy_interf_exc, "The solver library cannot be freed while a problem is in use by another call");
+    return -1;
+  }
   for (;;) {
     if (zrn_start_count() == 1) {
       zrnxapi::CallLib(ZRNX_ge_removecbmsghandler, zrn_py_print, static_cast<void *>(nullptr));

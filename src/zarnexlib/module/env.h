@@ -49,6 +49,7 @@ struct zrn_py_env_s {
   PyObject *npconstraint;
   pthread_mutex_t mutex[ZRN_NUM_MUTEXES];
   problem_s *live_problems;    // head of the doubly linked list of problems
+  int32_t solves_running;      // solves of any problem now running (interpreter lock)
 };
 
 extern zrn_py_env_s zrn_py_env;
@@ -71,7 +72,9 @@ class ZrnLock {
 // Starts the solver library (counted once however often it is called while
 // running): 0, or -1 with InterfaceError set.
 int turnZRNXon();
-// Undoes one start (one_level != 0) or all of them.  Returns 0.
+// Undoes one start (one_level != 0) or all of them.  Returns 0, or -1 with
+// InterfaceError set (and nothing undone) while a solve runs: the library
+// cannot stop under it.
 int turnZRNXoff(int one_level);
 // Current start count, read under its mutex.
 int zrn_start_count();

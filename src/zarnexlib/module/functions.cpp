@@ -124,7 +124,7 @@ PyObject *zarnexmod_setcomputeallowed(PyObject *, PyObject *value) {
 }
 
 PyObject *zarnexmod_free(PyObject *, PyObject *) {
-  turnZRNXoff(1);
+  if (turnZRNXoff(1) != 0) return nullptr;
   return PyBool_FromLong(zrn_start_count() > 0);
 }
 

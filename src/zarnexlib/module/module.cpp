@@ -92,8 +92,13 @@ int add_ref(PyObject *module, const char *name, PyObject *obj) {
 void zarnexmod_freeModule(void *) {
   release_globals();
   zrn_release_types();
-  turnZRNXoff(0);
-  destroy_mutexes();
+  // A solve still running on a daemon thread keeps the library (and the
+  // mutexes its callbacks take): the process is ending anyway.
+  if (turnZRNXoff(0) != 0) {
+    PyErr_Clear();
+  } else {
+    destroy_mutexes();
+  }
   zrn_py_env.module = nullptr;
 }
 

@@ -16,6 +16,7 @@
 #include "module/errors.h"
 #include "module/pyref.h"
 #include "module/wrappers.h"
+#include "problem/problem.h"
 #include "zrnx.h"
 
 namespace {
@@ -52,6 +53,30 @@ int call_handler(PyObject *entry, void *object, void *thread, const char *text, 
   return 0;
 }
 
+// A handler raised while the problem that sent the message is being solved:
+// the solve is stopped and raises the exception when it returns.  On the
+// solving thread the exception is simply left pending; on another thread it
+// is kept by the problem.  Without a solve to stop, an exception on a
+// foreign thread is reported (its thread state does not outlive the call).
+void stop_solve_on_error(void *object, bool foreign) {
+  problem_s *p = problem_by_handle(object);
+  if (p == nullptr || p->solving == 0) {
+    if (foreign) PyErr_WriteUnraisable(nullptr);
+    return;
+  }
+  if (foreign) {
+    PyObject *type, *value, *tb;
+    PyErr_Fetch(&type, &value, &tb);
+    PyErr_NormalizeException(&type, &value, &tb);
+    if (tb != nullptr && value != nullptr) PyException_SetTraceback(value, tb);
+    Py_XDECREF(type);
+    Py_XDECREF(tb);
+    if (p->solve_error == nullptr) p->solve_error = value;
+    else Py_XDECREF(value);
+  }
+  zrnxapi::CallLib(ZRNXinterrupt, p->prob, 0);
+}
+
 }  // namespace
 
 int wrapper_msghandler(void *object, void *entry, void *thread, const char *text, int msgtype, int msgcode) {
@@ -64,7 +89,7 @@ int wrapper_msghandler(void *object, void *entry, void *thread, const char *text
   if (!PyErr_Occurred()) {
     PyObject *e = static_cast<PyObject *>(entry);
     if (e != nullptr && entry_registered(e)) rc = call_handler(e, object, thread, text, msgtype, msgcode);
-    if (foreign && PyErr_Occurred()) PyErr_WriteUnraisable(nullptr);
+    if (PyErr_Occurred()) stop_solve_on_error(object, foreign);
   }
   PyGILState_Release(gil);
   return rc;
@@ -77,6 +102,12 @@ PyObject *zarnexmod_addcbmsghandler(PyObject *, PyObject *args, PyObject *kwargs
   if (!PyArg_ParseTupleAndKeywords(args, kwargs, "OOl", const_cast<char **>(kwlist), &handler, &data, &priority)) {
     PyErr_SetString(zpy_interf_exc,
                     "Incorrect arguments in addcbmsghandler. Must provide correct list of three arguments");
+    return nullptr;
+  }
+  // A handler that cannot be called would fail every later solve.
+  if (!PyCallable_Check(handler)) {
+    PyErr_Format(PyExc_TypeError, "addcbmsghandler: the message handler must be callable, not %.100s",
+                 Py_TYPE(handler)->tp_name);
     return nullptr;
   }
   PyRef entry(PyList_New(2));

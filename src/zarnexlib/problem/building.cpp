@@ -22,6 +22,7 @@
 #include "model/var.h"
 #include "module/callib.h"
 #include "module/errors.h"
+#include "module/pyint.h"
 #include "module/pyref.h"
 #include "nonlinear/convert.h"
 #include "problem/problem.h"
@@ -280,7 +281,8 @@ int finish_columns(problem_s *p, const VarBatch &b, const std::vector<int> &cols
 
 PyObject *problem_addVariable(PyObject *self, PyObject *args) {
   problem_s *p = reinterpret_cast<problem_s *>(self);
-  if (checkProblemIsInitialized(p) != 0) return nullptr;
+  ProblemUse use(p);
+  if (!use.ok()) return nullptr;
   VarBatch b{p, 0, {}, {}, {}, {}, {}};
   if (zrn_intattrib(p, ZRN_ATTR_ORIGINALCOLS, &b.first) != 0) return nullptr;
   Py_ssize_t list_start = PyList_GET_SIZE(p->vars);
@@ -439,7 +441,8 @@ int flushConstraints(problem_s *p, ConBatch *b, Py_ssize_t list_start) {
 
 PyObject *problem_addConstraint(PyObject *self, PyObject *args) {
   problem_s *p = reinterpret_cast<problem_s *>(self);
-  if (checkProblemIsInitialized(p) != 0) return nullptr;
+  ProblemUse use(p);
+  if (!use.ok()) return nullptr;
   Py_ssize_t list_start = PyList_GET_SIZE(p->constraints);
   try {
     ConBatch b{p, 0, {}, {}, {}, {}, {}, {}, {}};
@@ -528,7 +531,8 @@ int sos_leaf(PyObject *leaf, void *ctx) {
 
 PyObject *problem_addSOS(PyObject *self, PyObject *args) {
   problem_s *p = reinterpret_cast<problem_s *>(self);
-  if (checkProblemIsInitialized(p) != 0) return nullptr;
+  ProblemUse use(p);
+  if (!use.ok()) return nullptr;
   try {
     if (zrn_visit(args, ZRN_VISIT_DEPTH, sos_leaf, p) == ZRN_VISIT_ERROR) return nullptr;
   } catch (const std::bad_alloc &) {
@@ -648,7 +652,8 @@ bool is_constraint_pair(PyObject *t) {
 
 PyObject *problem_addIndicator(PyObject *self, PyObject *args) {
   problem_s *p = reinterpret_cast<problem_s *>(self);
-  if (checkProblemIsInitialized(p) != 0) return nullptr;
+  ProblemUse use(p);
+  if (!use.ok()) return nullptr;
   Py_ssize_t n = PyTuple_GET_SIZE(args);
   if (n == 0) Py_RETURN_NONE;
   try {
@@ -692,6 +697,7 @@ const char *kind_invalid(int kind) {
 
 // One element of an index argument: an integer or an object of the kind.
 int element_index(problem_s *p, int kind, PyObject *obj, long *out) {
+  if (problem_refuse_bool_index(obj) != 0) return -1;
   if (problem_is_index_arg(obj)) {
     long v = PyLong_AsLong(obj);
     if (v == -1 && PyErr_Occurred()) return -1;
@@ -775,7 +781,8 @@ int delStuffInternal(problem_s *p, int first, int last, PyObject *index, int kin
 
 PyObject *del_method(PyObject *self, PyObject *args, PyObject *kwargs, int kind) {
   problem_s *p = reinterpret_cast<problem_s *>(self);
-  if (checkProblemIsInitialized(p) != 0) return nullptr;
+  ProblemUse use(p);
+  if (!use.ok()) return nullptr;
   static const char *kwlist[] = {"index", "first", "last", nullptr};
   PyObject *index = nullptr;
   int first = -1, last = -1;
@@ -850,6 +857,7 @@ struct FetchWalk {
 
 int fetch_leaf(PyObject *leaf, void *ctx) {
   auto *w = static_cast<FetchWalk *>(ctx);
+  if (problem_refuse_bool_index(leaf) != 0) return ZRN_VISIT_ERROR;
   if (!problem_is_index_arg(leaf)) return zrn_model_error("Error in index list(s): must contain only integers");
   Py_ssize_t i = PyNumber_AsSsize_t(leaf, PyExc_IndexError);
   if (i == -1 && PyErr_Occurred()) return ZRN_VISIT_ERROR;
@@ -886,6 +894,7 @@ PyObject *get_method(PyObject *self, PyObject *args, PyObject *kwargs, int kind)
     return PyList_GetSlice(list, lo, hi + 1);
   }
   if (!have_index) return PyList_GetSlice(list, 0, len);
+  if (problem_refuse_bool_index(index) != 0) return nullptr;
   if (problem_is_index_arg(index)) {
     Py_ssize_t i = PyNumber_AsSsize_t(index, PyExc_IndexError);
     if (i == -1 && PyErr_Occurred()) return nullptr;
@@ -916,6 +925,12 @@ PyCFunction kw(void) {
 }
 
 }  // namespace
+
+int problem_refuse_bool_index(PyObject *obj) {
+  if (!zrn_is_bool(obj)) return 0;
+  PyErr_SetString(PyExc_TypeError, "Boolean values cannot be used as indices: pass indices, variables, constraints or names");
+  return -1;
+}
 
 bool problem_is_index_arg(PyObject *obj) {
   if (PyLong_Check(obj)) return true;

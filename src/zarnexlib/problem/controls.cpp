@@ -30,24 +30,29 @@ constexpr int ZRN_ATTR_SOLVEDOBJECTIVES = 1399;
 constexpr int ZRN_NL_EQUALS_COL = 12013;
 constexpr int ZRN_NL_EQUALS_COL_ALT = 22013;
 
-// Records of the three types.
+// Records of the three types.  A bound object holds a reference to its
+// problem and the problem's release count when it was made: after a later
+// release it reports an uninitialised problem.
 struct control_s {
   PyObject_HEAD
-  problem_s *problem;  // not counted: the problem owns this object
+  problem_s *problem;  // owned; null for the module controls
+  uint64_t generation;
   PyObject *dict;      // the control table (bound) or the module's values
   int is_module;
 };
 
 struct attribute_s {
   PyObject_HEAD
-  problem_s *problem;
+  problem_s *problem;  // owned
+  uint64_t generation;
   PyObject *table;
   int index;  // -1 the whole problem, i objective i
 };
 
 struct objattrib_s {
   PyObject_HEAD
-  problem_s *problem;
+  problem_s *problem;  // owned
+  uint64_t generation;
   int capacity;
   PyObject **items;  // `attribute` objects per objective index
 };
@@ -489,8 +494,12 @@ PyObject *int_attrib_to_enum(int id, int64_t value) {
   return PyObject_CallOneArg(cls.get(), v.get());
 }
 
-int problem_setControl_single(problem_s *p, int id, int type, int kind, PyObject *value) {
-  if (check_setCtrl(type, value) != 0) return -1;
+namespace {
+
+// Writes one checked value into a library problem: -1 with a Python error
+// when the value does not convert, otherwise 0 with the library's return
+// code in *rc.
+int write_control(ZRNXprob prob, ZRNLprob nlprob, int id, int type, int kind, PyObject *value, int *rc_out) {
   int rc = 0;
   if (type == ZRN_TYPE_INT) {
     PyRef idx(PyNumber_Index(value));
@@ -498,25 +507,67 @@ int problem_setControl_single(problem_s *p, int id, int type, int kind, PyObject
     long long v = PyLong_AsLongLong(idx.get());
     if (v == -1 && PyErr_Occurred()) return -1;
     if (kind == ZRN_KIND_SOLVER) {
-      rc = zrnxapi::CallLib(ZRNXsetintcontrol64, p->prob, id, static_cast<int64_t>(v));
+      rc = zrnxapi::CallLib(ZRNXsetintcontrol64, prob, id, static_cast<int64_t>(v));
     } else {
       if (v > INT32_MAX || v < INT32_MIN) {
         PyErr_SetString(zpy_model_exc, "Cannot set non-integer value to an integer control");
         return -1;
       }
-      rc = zrnxapi::CallLib(ZRNLsetintcontrol, p->nlprob, id, static_cast<int>(v));
+      rc = zrnxapi::CallLib(ZRNLsetintcontrol, nlprob, id, static_cast<int>(v));
     }
   } else if (type == ZRN_TYPE_DBL) {
     double v = PyFloat_AsDouble(value);
     if (v == -1.0 && PyErr_Occurred()) return -1;
-    rc = kind == ZRN_KIND_SOLVER ? zrnxapi::CallLib(ZRNXsetdblcontrol, p->prob, id, v)
-                                 : zrnxapi::CallLib(ZRNLsetdblcontrol, p->nlprob, id, v);
+    rc = kind == ZRN_KIND_SOLVER ? zrnxapi::CallLib(ZRNXsetdblcontrol, prob, id, v)
+                                 : zrnxapi::CallLib(ZRNLsetdblcontrol, nlprob, id, v);
   } else {
     const char *s = PyUnicode_AsUTF8(value);
     if (s == nullptr) return -1;
-    rc = kind == ZRN_KIND_SOLVER ? zrnxapi::CallLib(ZRNXsetstrcontrol, p->prob, id, s)
-                                 : zrnxapi::CallLib(ZRNLsetstrcontrol, p->nlprob, id, s);
+    rc = kind == ZRN_KIND_SOLVER ? zrnxapi::CallLib(ZRNXsetstrcontrol, prob, id, s)
+                                 : zrnxapi::CallLib(ZRNLsetstrcontrol, nlprob, id, s);
   }
+  *rc_out = rc;
+  return 0;
+}
+
+// A module default is tried on a scratch problem first, so that it is held
+// to the same types, ranges and messages as a control of a problem and can
+// never make the creation of later problems fail.  0 or -1.
+int probe_default(int id, int type, int kind, PyObject *value) {
+  LibStart start;
+  if (zrnxapi::CallLib(ZRNXinit, static_cast<const char *>(nullptr)) != 0) {
+    setZrnxErrIfNull(nullptr, nullptr);
+    return -1;
+  }
+  start.x = true;
+  if (kind != ZRN_KIND_SOLVER) {
+    if (zrnxapi::CallLib(ZRNLinit) != 0) {
+      PyErr_SetString(zpy_interf_exc, "Error initializing ZRNL environment");
+      return -1;
+    }
+    start.nl = true;
+  }
+  TempProblem tmp;
+  if (zrnxapi::CallLib(ZRNXcreateprob, &tmp.prob) != 0 ||
+      (start.nl && zrnxapi::CallLib(ZRNLcreateprob, &tmp.nlprob, &tmp.prob) != 0)) {
+    PyErr_SetString(PyExc_RuntimeError, "Could not create temporary problem");
+    return -1;
+  }
+  int rc = 0;
+  if (write_control(tmp.prob, tmp.nlprob, id, type, kind, value, &rc) != 0) return -1;
+  if (rc != 0) {
+    problem_raise_lib_error(tmp.prob, tmp.nlprob);
+    return -1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int problem_setControl_single(problem_s *p, int id, int type, int kind, PyObject *value) {
+  if (check_setCtrl(type, value) != 0) return -1;
+  int rc = 0;
+  if (write_control(p->prob, p->nlprob, id, type, kind, value, &rc) != 0) return -1;
   if (rc != 0) {
     lib_failure(p);
     return -1;
@@ -717,7 +768,8 @@ PyObject *problem_getAttrib(PyObject *self, PyObject *args, PyObject *kwargs) {
 
 PyObject *problem_setControl(PyObject *self, PyObject *args, PyObject *kwargs) {
   problem_s *p = reinterpret_cast<problem_s *>(self);
-  if (checkProblemIsInitialized(p) != 0) return nullptr;
+  ProblemUse use(p);
+  if (!use.ok()) return nullptr;
   int objidx = -1;
   if (!parse_index(kwargs, "objidx", &objidx)) return nullptr;
   if (objidx == -2) {
@@ -758,8 +810,10 @@ PyObject *problem_setControl(PyObject *self, PyObject *args, PyObject *kwargs) {
 
 // ---- the `control` type --------------------------------------------------------
 
-int check_bound_problem(problem_s *p) {
-  if (p == nullptr) {
+// 0 when the problem of a bound object is the one it was made for and is
+// initialised; otherwise ModelError "Problem is not initialized" and -1.
+int check_bound_problem(problem_s *p, uint64_t generation) {
+  if (p == nullptr || p->generation != generation) {
     PyErr_SetString(zpy_model_exc, "Problem is not initialized");
     return -1;
   }
@@ -788,7 +842,7 @@ PyObject *control_getattro(PyObject *self, PyObject *name) {
     PyErr_SetString(zpy_interf_exc, "Incorrect control name");
     return nullptr;
   }
-  if (check_bound_problem(c->problem) != 0) return nullptr;
+  if (check_bound_problem(c->problem, c->generation) != 0) return nullptr;
   PyObject *entry = PyDict_GetItemString(zrn_py_env.control_table, lower.c_str());
   if (entry == nullptr) {
     PyErr_SetString(zpy_interf_exc, "Incorrect control name");
@@ -818,11 +872,13 @@ int control_setattro(PyObject *self, PyObject *name, PyObject *value) {
   int id, type, kind;
   unpack_entry(entry, &id, &type, &kind);
   if (c->is_module) {
-    if (check_setCtrl(type, value) != 0) return -1;
+    if (check_setCtrl(type, value) != 0 || probe_default(id, type, kind, value) != 0) return -1;
     ZrnLock lock(ZRN_MUTEX_DEFAULTS);
     return PyDict_SetItemString(zrn_py_env.default_controls, lower.c_str(), value);
   }
-  if (check_bound_problem(c->problem) != 0) return -1;
+  if (check_bound_problem(c->problem, c->generation) != 0) return -1;
+  ProblemUse use(c->problem);
+  if (!use.ok()) return -1;
   return problem_setControl_single(c->problem, id, type, kind, value);
 }
 
@@ -838,7 +894,7 @@ PyObject *control_repr(PyObject *self) {
     }
     return PyObject_Repr(merged.get());
   }
-  if (check_bound_problem(c->problem) != 0) return nullptr;
+  if (check_bound_problem(c->problem, c->generation) != 0) return nullptr;
   PyRef all(problem_getInfo(c->problem, nullptr, ZRN_INFO_CONTROLS, -1));
   return all ? PyObject_Repr(all.get()) : nullptr;
 }
@@ -846,7 +902,9 @@ PyObject *control_repr(PyObject *self) {
 void control_dealloc(PyObject *self) {
   control_s *c = reinterpret_cast<control_s *>(self);
   Py_CLEAR(c->dict);
+  PyObject *problem = reinterpret_cast<PyObject *>(c->problem);
   Py_TYPE(self)->tp_free(self);
+  Py_XDECREF(problem);
 }
 
 // ---- the `attribute` type --------------------------------------------------------
@@ -862,7 +920,7 @@ PyObject *attribute_getattro(PyObject *self, PyObject *name) {
     if (!PyErr_Occurred()) PyErr_SetString(zpy_model_exc, "Bad attribute request");
     return nullptr;
   }
-  if (check_bound_problem(a->problem) != 0) return nullptr;
+  if (check_bound_problem(a->problem, a->generation) != 0) return nullptr;
   PyObject *entry = PyDict_GetItemString(zrn_py_env.attribute_table, lower.c_str());
   if (entry == nullptr) {
     PyErr_SetString(zpy_interf_exc, "Incorrect attribute name");
@@ -884,14 +942,17 @@ int attribute_setattro(PyObject *, PyObject *, PyObject *) {
 
 PyObject *attribute_repr(PyObject *self) {
   attribute_s *a = reinterpret_cast<attribute_s *>(self);
-  if (check_bound_problem(a->problem) != 0) return nullptr;
+  if (check_bound_problem(a->problem, a->generation) != 0) return nullptr;
   PyRef all(problem_getInfo(a->problem, nullptr, ZRN_INFO_ATTRIBUTES, a->index));
   return all ? PyObject_Repr(all.get()) : nullptr;
 }
 
 void attribute_dealloc(PyObject *self) {
-  Py_CLEAR(reinterpret_cast<attribute_s *>(self)->table);
+  attribute_s *a = reinterpret_cast<attribute_s *>(self);
+  Py_CLEAR(a->table);
+  PyObject *problem = reinterpret_cast<PyObject *>(a->problem);
   Py_TYPE(self)->tp_free(self);
+  Py_XDECREF(problem);
 }
 
 // ---- the `objattrib` type --------------------------------------------------------
@@ -901,7 +962,7 @@ int objattrib_check(objattrib_s *o) {
     PyErr_SetString(zpy_interf_exc, "Object is not initialized");
     return -1;
   }
-  return checkProblemIsInitialized(o->problem);
+  return check_bound_problem(o->problem, o->generation);
 }
 
 Py_ssize_t objattrib_count(objattrib_s *o) {
@@ -960,7 +1021,9 @@ void objattrib_dealloc(PyObject *self) {
   objattrib_s *o = reinterpret_cast<objattrib_s *>(self);
   for (int k = 0; k < o->capacity; ++k) Py_XDECREF(o->items[k]);
   PyMem_Free(o->items);
+  PyObject *problem = reinterpret_cast<PyObject *>(o->problem);
   Py_TYPE(self)->tp_free(self);
+  Py_XDECREF(problem);
 }
 
 PySequenceMethods objattrib_as_sequence = {
@@ -1011,7 +1074,8 @@ PyTypeObject objattrib_type = {
 PyObject *control_new_bound(problem_s *p) {
   control_s *c = PyObject_New(control_s, &control_type);
   if (c == nullptr) return nullptr;
-  c->problem = p;
+  c->problem = reinterpret_cast<problem_s *>(Py_NewRef(reinterpret_cast<PyObject *>(p)));
+  c->generation = p->generation;
   c->dict = Py_NewRef(zrn_py_env.control_table);
   c->is_module = 0;
   return reinterpret_cast<PyObject *>(c);
@@ -1023,6 +1087,7 @@ PyObject *control_new_module() {
   control_s *c = PyObject_New(control_s, &control_type);
   if (c == nullptr) return nullptr;
   c->problem = nullptr;
+  c->generation = 0;
   c->dict = dict.release();
   c->is_module = 1;
   return reinterpret_cast<PyObject *>(c);
@@ -1031,7 +1096,8 @@ PyObject *control_new_module() {
 PyObject *attribute_new_bound(problem_s *p, int index) {
   attribute_s *a = PyObject_New(attribute_s, &attribute_type);
   if (a == nullptr) return nullptr;
-  a->problem = p;
+  a->problem = reinterpret_cast<problem_s *>(Py_NewRef(reinterpret_cast<PyObject *>(p)));
+  a->generation = p->generation;
   a->table = Py_NewRef(zrn_py_env.attribute_table);
   a->index = index;
   return reinterpret_cast<PyObject *>(a);
@@ -1040,24 +1106,11 @@ PyObject *attribute_new_bound(problem_s *p, int index) {
 PyObject *objattrib_new_bound(problem_s *p) {
   objattrib_s *o = PyObject_New(objattrib_s, &objattrib_type);
   if (o == nullptr) return nullptr;
-  o->problem = p;
+  o->problem = reinterpret_cast<problem_s *>(Py_NewRef(reinterpret_cast<PyObject *>(p)));
+  o->generation = p->generation;
   o->capacity = 0;
   o->items = nullptr;
   return reinterpret_cast<PyObject *>(o);
-}
-
-void problem_info_detach(PyObject *obj) {
-  if (obj == nullptr) return;
-  if (Py_IS_TYPE(obj, &control_type)) {
-    reinterpret_cast<control_s *>(obj)->problem = nullptr;
-  } else if (Py_IS_TYPE(obj, &attribute_type)) {
-    reinterpret_cast<attribute_s *>(obj)->problem = nullptr;
-  } else if (Py_IS_TYPE(obj, &objattrib_type)) {
-    objattrib_s *o = reinterpret_cast<objattrib_s *>(obj);
-    o->problem = nullptr;
-    for (int k = 0; k < o->capacity; ++k)
-      if (o->items[k] != nullptr) reinterpret_cast<attribute_s *>(o->items[k])->problem = nullptr;
-  }
 }
 
 int problem_apply_default_controls(problem_s *p) {
@@ -1088,6 +1141,12 @@ PyObject *zarnexmod_setdefaultcontrol(PyObject *, PyObject *args, PyObject *kwar
   if (!PyArg_ParseTupleAndKeywords(args, kwargs, "U", const_cast<char **>(kwlist), &name)) return nullptr;
   std::string lower;
   if (!normalize_name(name, lower)) return nullptr;
+  // A name that is no control is a mistake, not a default to forget.
+  if (zrn_fill_tables_with_defaults() != 0) return nullptr;
+  if (PyDict_GetItemString(zrn_py_env.control_table, lower.c_str()) == nullptr) {
+    PyErr_SetString(zpy_interf_exc, "Incorrect control name");
+    return nullptr;
+  }
   ZrnLock lock(ZRN_MUTEX_DEFAULTS);
   if (PyDict_GetItemString(zrn_py_env.default_controls, lower.c_str()) != nullptr &&
       PyDict_DelItemString(zrn_py_env.default_controls, lower.c_str()) != 0)

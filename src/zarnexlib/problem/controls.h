@@ -23,15 +23,13 @@ int ctrl_attr_fill_typeobj();
 int zrn_fill_tables_with_defaults();
 
 // New `control` bound to p, `attribute` of p for an objective index (-1 for
-// the whole problem), `objattrib` of p.
+// the whole problem), `objattrib` of p.  Each holds a reference to p and
+// reports an uninitialised problem once p is released.
 PyObject *control_new_bound(problem_s *p);
 PyObject *attribute_new_bound(problem_s *p, int index);
 PyObject *objattrib_new_bound(problem_s *p);
 // The module controls object (bound to no problem).
 PyObject *control_new_module();
-// Detaches a control, attribute or objattrib object from its problem, which
-// is being released: later uses report that the problem is not initialized.
-void problem_info_detach(PyObject *obj);
 
 // A value or a dictionary of values (see getControl/getAttrib).
 PyObject *problem_getInfo(problem_s *p, PyObject *names, zrn_info_kind which, int index);

@@ -353,7 +353,8 @@ std::string last_error(problem_s *p) {
 
 PyObject *problem_read(PyObject *self, PyObject *args, PyObject *kwargs) {
   problem_s *p = reinterpret_cast<problem_s *>(self);
-  if (checkProblemIsInitialized(p) != 0) return nullptr;
+  ProblemUse use(p);
+  if (!use.ok()) return nullptr;
   static const char *kwlist[] = {"filename", "options", nullptr};
   const char *filename = nullptr;
   const char *options = "";
@@ -395,7 +396,8 @@ PyObject *problem_read(PyObject *self, PyObject *args, PyObject *kwargs) {
 
 PyObject *problem_write(PyObject *self, PyObject *args, PyObject *kwargs) {
   problem_s *p = reinterpret_cast<problem_s *>(self);
-  if (checkProblemIsInitialized(p) != 0) return nullptr;
+  ProblemUse use(p);
+  if (!use.ok()) return nullptr;
   static const char *kwlist[] = {"filename", "flags", nullptr};
   const char *filename = nullptr;
   const char *flags = "";

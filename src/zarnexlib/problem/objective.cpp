@@ -226,7 +226,8 @@ PyObject *single_objective(PyObject *obj) {
 
 PyObject *problem_setObjective(PyObject *self, PyObject *args, PyObject *kwargs) {
   problem_s *p = reinterpret_cast<problem_s *>(self);
-  if (checkProblemIsInitialized(p) != 0) return nullptr;
+  ProblemUse use(p);
+  if (!use.ok()) return nullptr;
   static const char *kwlist[] = {"objective", "sense", "objidx", "priority", "weight", "abstol", "reltol", nullptr};
   PyObject *objective = Py_None, *sense = Py_None;
   int objidx = 0;
@@ -325,7 +326,8 @@ int objective0_is_empty(problem_s *p, bool *empty) {
 
 PyObject *problem_addObjective(PyObject *self, PyObject *args, PyObject *kwargs) {
   problem_s *p = reinterpret_cast<problem_s *>(self);
-  if (checkProblemIsInitialized(p) != 0) return nullptr;
+  ProblemUse use(p);
+  if (!use.ok()) return nullptr;
   static const char *kwlist[] = {"priority", "weight", "abstol", "reltol", nullptr};
   ObjSettings s;
   if (!parseKeywordArgs(kwargs, "|$O&O&O&O&", kwlist, int_or_none, &s.priority, float_or_none, &s.weight,

@@ -41,7 +41,8 @@ PyObject *problem_setOutputEnabled(PyObject *self, PyObject *enabled) {
 
 PyObject *problem_setlogfile(PyObject *self, PyObject *args, PyObject *kwargs) {
   problem_s *p = reinterpret_cast<problem_s *>(self);
-  if (checkProblemIsInitialized(p) != 0) return nullptr;
+  ProblemUse use(p);
+  if (!use.ok()) return nullptr;
   static const char *kwlist[] = {"filename", nullptr};
   const char *filename = nullptr;
   if (!PyArg_ParseTupleAndKeywords(args, kwargs, "s", const_cast<char **>(kwlist), &filename)) return nullptr;

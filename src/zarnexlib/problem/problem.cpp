@@ -68,10 +68,6 @@ int create_members(problem_s *p) {
     PyErr_NoMemory();
     return -1;
   }
-  Py_XSETREF(p->controls, control_new_bound(p));
-  Py_XSETREF(p->attributes, attribute_new_bound(p, -1));
-  Py_XSETREF(p->objattribs, objattrib_new_bound(p));
-  if (!p->controls || !p->attributes || !p->objattribs) return -1;
   p->nlprob = nullptr;
   p->nl_equals_col = -1;
   p->n_nonlinear = 0;
@@ -79,6 +75,20 @@ int create_members(problem_s *p) {
   p->userfuncs = nullptr;
   p->obj_transfer_col = -1;
   p->obj_transfer_row = -1;
+  return 0;
+}
+
+// 0 when nothing runs on the problem, so that it may be released; otherwise
+// InterfaceError and -1.
+int check_releasable(problem_s *p) {
+  if (p->solving > 0) {
+    PyErr_SetString(zpy_interf_exc, "problem is being solved");
+    return -1;
+  }
+  if (p->in_use > 0) {
+    PyErr_SetString(zpy_interf_exc, "problem is in use by another call");
+    return -1;
+  }
   return 0;
 }
 
@@ -231,11 +241,11 @@ int problem_init(PyObject *self, PyObject *args, PyObject *kwargs) {
 
 void problem_dealloc(PyObject *self) {
   problem_s *p = reinterpret_cast<problem_s *>(self);
-  problem_freeresources(p);
-  Py_CLEAR(p->controls);
-  Py_CLEAR(p->attributes);
-  Py_CLEAR(p->objattribs);
+  // Out of the list first: the release below lets other threads run, and a
+  // walk of the list must find only problems that are alive.  A solve holds
+  // a reference, so none of this one runs.
   unlink_live(p);
+  problem_freeresources(p);
   Py_TYPE(self)->tp_free(self);
   Py_XDECREF(zrn_py_env.module);
 }
@@ -256,7 +266,9 @@ PyObject *problem_str(PyObject *self) { return problem_name(self, nullptr); }
 
 PyObject *problem_reset(PyObject *self, PyObject *) {
   problem_s *p = reinterpret_cast<problem_s *>(self);
-  if (checkProblemIsInitialized(p) != 0) return nullptr;
+  if (checkProblemIsInitialized(p) != 0 || check_releasable(p) != 0) return nullptr;
+  ProblemUse use(p);
+  if (!use.ok()) return nullptr;
   problem_freeresources(p);
   if (problem_init(self, nullptr, nullptr) != 0) return nullptr;
   Py_RETURN_NONE;
@@ -264,7 +276,8 @@ PyObject *problem_reset(PyObject *self, PyObject *) {
 
 PyObject *problem_copy(PyObject *self, PyObject *) {
   problem_s *src = reinterpret_cast<problem_s *>(self);
-  if (checkProblemIsInitialized(src) != 0) return nullptr;
+  ProblemUse use(src);
+  if (!use.ok()) return nullptr;
   PyRef copy(problem_new(Py_TYPE(self), nullptr, nullptr));
   if (!copy) return nullptr;
   problem_s *dst = reinterpret_cast<problem_s *>(copy.get());
@@ -310,23 +323,29 @@ PyObject *problem_copy(PyObject *self, PyObject *) {
 PyObject *problem_enter(PyObject *self, PyObject *) { return Py_NewRef(self); }
 
 PyObject *problem_exit(PyObject *self, PyObject *) {
-  problem_freeresources(reinterpret_cast<problem_s *>(self));
+  problem_s *p = reinterpret_cast<problem_s *>(self);
+  // An uninitialised problem leaves the block quietly; a busy one stays.
+  if (check_releasable(p) != 0) return nullptr;
+  problem_freeresources(p);
   Py_RETURN_NONE;
 }
 
+// The member objects are made on each access and hold a reference to the
+// problem, so that `zarnex.problem().controls` stays usable; None once the
+// problem is released.
 PyObject *problem_get_controls(PyObject *self, void *) {
-  PyObject *c = reinterpret_cast<problem_s *>(self)->controls;
-  return Py_NewRef(c ? c : Py_None);
+  problem_s *p = reinterpret_cast<problem_s *>(self);
+  return p->prob ? control_new_bound(p) : Py_NewRef(Py_None);
 }
 
 PyObject *problem_get_attributes(PyObject *self, void *) {
-  PyObject *a = reinterpret_cast<problem_s *>(self)->attributes;
-  return Py_NewRef(a ? a : Py_None);
+  problem_s *p = reinterpret_cast<problem_s *>(self);
+  return p->prob ? attribute_new_bound(p, -1) : Py_NewRef(Py_None);
 }
 
 PyObject *problem_get_objattribs(PyObject *self, void *) {
-  PyObject *o = reinterpret_cast<problem_s *>(self)->objattribs;
-  return Py_NewRef(o ? o : Py_None);
+  problem_s *p = reinterpret_cast<problem_s *>(self);
+  return p->prob ? objattrib_new_bound(p) : Py_NewRef(Py_None);
 }
 
 PyGetSetDef problem_getset[] = {
@@ -339,17 +358,7 @@ PyGetSetDef problem_getset[] = {
 int problem_owner_error(PyObject *owner) {
   if (!problem_Check(owner)) return 0;
   problem_s *p = reinterpret_cast<problem_s *>(owner);
-  char text[ZRN_MSG_BUFSIZE] = {0};
-  if (p->prob) zrnxapi::CallLib(ZRNXgetlasterror, p->prob, text);
-  if (text[0] == '\0' && p->nlprob && zrn_nl_state() > 0) {
-    int code = 0, len = 0;
-    zrnxapi::CallLib(ZRNLgetlasterror, p->nlprob, &code, text, ZRN_MSG_BUFSIZE, &len);
-    if (code == 0 && text[0] == '\0')
-      std::strcpy(text, "Unidentified error associated with optimization problem");
-  } else if (text[0] == '\0') {
-    std::strcpy(text, "Unidentified error associated with optimization problem");
-  }
-  PyErr_SetString(zpy_solver_exc, text);
+  problem_raise_lib_error(p->prob, p->nlprob);
   return 1;
 }
 
@@ -359,13 +368,52 @@ struct OwnerErrorHook {
 
 }  // namespace
 
+void problem_raise_lib_error(ZRNXprob prob, ZRNLprob nlprob) {
+  char text[ZRN_MSG_BUFSIZE] = {0};
+  if (prob) zrnxapi::CallLib(ZRNXgetlasterror, prob, text);
+  if (text[0] == '\0' && nlprob && zrn_nl_state() > 0) {
+    int code = 0, len = 0;
+    zrnxapi::CallLib(ZRNLgetlasterror, nlprob, &code, text, ZRN_MSG_BUFSIZE, &len);
+    if (code == 0 && text[0] == '\0')
+      std::strcpy(text, "Unidentified error associated with optimization problem");
+  } else if (text[0] == '\0') {
+    std::strcpy(text, "Unidentified error associated with optimization problem");
+  }
+  PyErr_SetString(zpy_solver_exc, text);
+}
+
 void problem_free_live() {
-  for (problem_s *p = zrn_py_env.live_problems; p != nullptr; p = p->next) problem_freeresources(p);
+  // The releases run Python code (references dropped, the interpreter lock
+  // let go around library calls) that may end other problems: walk a list
+  // of references taken first.
+  std::vector<PyRef> live;
+  for (problem_s *p = zrn_py_env.live_problems; p != nullptr; p = p->next) live.push_back(PyRef::borrow(as_obj(p)));
+  for (const PyRef &r : live) problem_freeresources(reinterpret_cast<problem_s *>(r.get()));
+}
+
+bool problem_any_in_use() {
+  for (problem_s *p = zrn_py_env.live_problems; p != nullptr; p = p->next)
+    if (p->in_use > 0) return true;
+  return false;
+}
+
+problem_s *problem_by_handle(const void *object) {
+  if (object == nullptr) return nullptr;
+  for (problem_s *p = zrn_py_env.live_problems; p != nullptr; p = p->next)
+    if (static_cast<const void *>(p->prob) == object || static_cast<const void *>(p->nlprob) == object) return p;
+  return nullptr;
 }
 
 int checkProblemIsInitialized(problem_s *p) {
   if (p->prob != nullptr) return 0;
   PyErr_SetString(zpy_model_exc, "Problem is not initialized");
+  return -1;
+}
+
+int checkProblemIsIdle(problem_s *p) {
+  if (checkProblemIsInitialized(p) != 0) return -1;
+  if (p->solving == 0) return 0;
+  PyErr_SetString(zpy_interf_exc, "problem is being solved");
   return -1;
 }
 
@@ -382,14 +430,10 @@ void problem_freeresources(problem_s *p) {
   }
   p->prob = nullptr;
   p->nlprob = nullptr;
+  // Member objects the user still holds now report an uninitialised problem.
+  ++p->generation;
   for (PyObject *&slot : p->callbacks) Py_CLEAR(slot);
-  // The member objects outlive the release as None; any the user still
-  // holds are detached so that they report an uninitialised problem.
-  PyObject **members[] = {&p->controls, &p->attributes, &p->objattribs};
-  for (PyObject **m : members) {
-    if (*m != nullptr && *m != Py_None) problem_info_detach(*m);
-    Py_XSETREF(*m, Py_NewRef(Py_None));
-  }
+  Py_CLEAR(p->solve_error);
   Py_CLEAR(p->vars);
   Py_CLEAR(p->constraints);
   Py_CLEAR(p->sos);

@@ -174,6 +174,8 @@ int vector_position(problem_s *p, int which, PyObject *obj, size_t len, size_t *
     if (zrnxapi::CallLib(ZRNXgetindex, p->prob, column ? ZRN_NAMES_COLS : ZRN_NAMES_ROWS, name, &found) != 0)
       return 0;
     index = found;
+  } else if (problem_refuse_bool_index(obj) != 0) {
+    return -1;
   } else if (problem_is_index_arg(obj)) {
     Py_ssize_t i = PyNumber_AsSsize_t(obj, nullptr);
     if (i == -1 && PyErr_Occurred()) return -1;
@@ -227,7 +229,8 @@ PyObject *list_of(const std::vector<double> &vec) {
 
 // A vector shaped by the arguments: all of it, one float, or a flat list.
 PyObject *shaped_vector(problem_s *p, int which, PyObject *args) {
-  if (checkProblemIsInitialized(p) != 0) return nullptr;
+  ProblemUse use(p);
+  if (!use.ok()) return nullptr;
   try {
     std::vector<double> vec;
     if (read_vector(p, which, &vec) != 0) return nullptr;
@@ -249,6 +252,7 @@ PyObject *shaped_vector(problem_s *p, int which, PyObject *args) {
 // names, the same kind of container for containers.
 PyObject *structured_value(problem_s *p, PyObject *arg, const std::vector<double> &sol, int depth) {
   if (depth <= 0) return model_error("Maximum recursion (inclusion) level reached");
+  if (problem_refuse_bool_index(arg) != 0) return nullptr;
   if (PyUnicode_Check(arg) || PyBytes_Check(arg) || var_Check(arg) || problem_is_index_arg(arg))
     return value_of(p, VEC_SOLUTION, arg, sol);
   int kind = getExprType(arg);
@@ -297,18 +301,60 @@ PyObject *structured_value(problem_s *p, PyObject *arg, const std::vector<double
   return model_error("Incorrect object(s) passed: need index, variable, constraint, or SOS");
 }
 
+// ---- the solving mark ----------------------------------------------------------------
+
+// Marks the problem as being solved for the time of one library solve, in
+// the problem and in the module's count, and keeps it alive meanwhile.  Made
+// and ended under the interpreter lock, on every path out of the solve.
+class SolveMark {
+ public:
+  explicit SolveMark(problem_s *p) : p_(p), keep_(Py_NewRef(reinterpret_cast<PyObject *>(p))) {
+    ++p_->solving;
+    ++zrn_py_env.solves_running;
+  }
+  SolveMark(const SolveMark &) = delete;
+  SolveMark &operator=(const SolveMark &) = delete;
+  ~SolveMark() {
+    --p_->solving;
+    --zrn_py_env.solves_running;
+  }
+
+ private:
+  problem_s *p_;
+  PyRef keep_;
+};
+
 // ---- methods -----------------------------------------------------------------------
 
 PyObject *problem_solve(PyObject *self, PyObject *args, PyObject *kwargs) {
   problem_s *p = reinterpret_cast<problem_s *>(self);
-  if (checkProblemIsInitialized(p) != 0) return nullptr;
+  if (checkProblemIsIdle(p) != 0) return nullptr;
+  if (p->in_use > 0) {
+    PyErr_SetString(zpy_interf_exc, "problem is in use by another call");
+    return nullptr;
+  }
   static const char *kwlist[] = {"flags", nullptr};
   const char *flags = "";
   if (!PyArg_ParseTupleAndKeywords(args, kwargs, "|s", const_cast<char **>(kwlist), &flags)) return nullptr;
-  setSigIntHandler();
   int solvestatus = 0, solstatus = 0;
-  int rc = zrnxapi::CallLib(ZRNXoptimize, p->prob, flags, &solvestatus, &solstatus);
-  resetSigIntHandler();
+  int rc = 0;
+  {
+    SolveMark mark(p);
+    setSigIntHandler();
+    rc = zrnxapi::CallLib(ZRNXoptimize, p->prob, flags, &solvestatus, &solstatus);
+    resetSigIntHandler();
+  }
+  // An exception of a handler that ran on a thread of the library stopped
+  // the solve; one raised on this thread is pending already and wins.
+  PyObject *kept = p->solve_error;
+  p->solve_error = nullptr;
+  if (kept != nullptr) {
+    if (PyErr_Occurred()) {
+      Py_DECREF(kept);
+    } else {
+      PyErr_Restore(Py_NewRef(reinterpret_cast<PyObject *>(Py_TYPE(kept))), kept, PyException_GetTraceback(kept));
+    }
+  }
   if (rc != 0 || PyErr_Occurred()) return setZrnxErrIfNull(self, nullptr);
   PyRef solve(int_attrib_to_enum(ZRN_ATTR_SOLVESTATUS, solvestatus));
   if (!solve) return nullptr;
@@ -319,7 +365,8 @@ PyObject *problem_solve(PyObject *self, PyObject *args, PyObject *kwargs) {
 
 PyObject *problem_getSolution(PyObject *self, PyObject *args, PyObject *kwargs) {
   problem_s *p = reinterpret_cast<problem_s *>(self);
-  if (checkProblemIsInitialized(p) != 0) return nullptr;
+  ProblemUse use(p);
+  if (!use.ok()) return nullptr;
   int flatten = 0;
   if (kwargs != nullptr) {
     static const char *kwlist[] = {"flatten", nullptr};
@@ -352,14 +399,22 @@ PyObject *problem_getRCost(PyObject *self, PyObject *args) {
 
 PyObject *problem_getObjVal(PyObject *self, PyObject *) {
   problem_s *p = reinterpret_cast<problem_s *>(self);
-  if (checkProblemIsInitialized(p) != 0) return nullptr;
+  ProblemUse use(p);
+  if (!use.ok()) return nullptr;
   double v = 0.0;
+  // Without a solution there is no objective value either: the same error
+  // as getSolution, from asking for the solution with nowhere to put it.
+  double *none = nullptr;
   if (nl_content(p)) {
+    if (zrnxapi::CallLib(ZRNLgetslpsol, p->nlprob, none, none, none, none) != 0) return setZrnxErrIfNull(self, nullptr);
     if (zrnxapi::CallLib(ZRNLgetdblattrib, p->nlprob, ZRN_NLATTR_OBJVAL, &v) != 0) return setZrnxErrIfNull(self, nullptr);
     return PyFloat_FromDouble(v);
   }
   bool mip = false;
   if (is_mip(p, &mip) != 0) return nullptr;
+  int rc = mip ? zrnxapi::CallLib(ZRNXgetmipsol, p->prob, none, none)
+               : zrnxapi::CallLib(ZRNXgetlpsol, p->prob, none, none, none, none);
+  if (rc != 0) return setZrnxErrIfNull(self, nullptr);
   if (zrnxapi::CallLib(ZRNXgetdblattrib, p->prob, mip ? ZRN_ATTR_MIPOBJVAL : ZRN_ATTR_LPOBJVAL, &v) != 0)
     return setZrnxErrIfNull(self, nullptr);
   return PyFloat_FromDouble(v);
@@ -381,7 +436,8 @@ int read_prob_status(problem_s *p, int *value, int *family) {
 
 PyObject *problem_getProbStatus(PyObject *self, PyObject *) {
   problem_s *p = reinterpret_cast<problem_s *>(self);
-  if (checkProblemIsInitialized(p) != 0) return nullptr;
+  ProblemUse use(p);
+  if (!use.ok()) return nullptr;
   int value = 0, family = 0;
   if (read_prob_status(p, &value, &family) != 0) return nullptr;
   return PyLong_FromLong(value);
@@ -398,7 +454,8 @@ const char *const STATUS_NAMES[3][10] = {
 
 PyObject *problem_getProbStatusString(PyObject *self, PyObject *) {
   problem_s *p = reinterpret_cast<problem_s *>(self);
-  if (checkProblemIsInitialized(p) != 0) return nullptr;
+  ProblemUse use(p);
+  if (!use.ok()) return nullptr;
   int value = 0, family = 0;
   if (read_prob_status(p, &value, &family) != 0) return nullptr;
   int slot = value >= 0 && value <= 8 ? value : 9;
