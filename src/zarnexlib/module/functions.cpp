@@ -179,6 +179,8 @@ PyMethodDef zarnexmod_methods[] = {
     {"Or", zarnexmod_Or, METH_VARARGS, "Or(t1, t2, ...) or Or(collection): the logical or of the objects"},
     {"vars", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(zarnexmod_vars)), METH_VARARGS | METH_KEYWORDS,
      "vars(*indices, name='x', lb=0, ub=inf, threshold=-inf, vartype=continuous): variables over index sets"},
+    {"Dot", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(zarnexmod_Dot)), METH_VARARGS | METH_KEYWORDS,
+     "Dot(t1, t2, ..., out=None): the tensor product of NumPy arrays, left to right"},
     {"_convert_test", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(zarnexmod__convert_test)),
      METH_VARARGS | METH_KEYWORDS,
      "Internal, for the test suite only: runs one argument converter of the bound methods and returns what it "
