@@ -30,13 +30,16 @@ COMPARE = [operator.le, operator.eq, operator.ge]
 
 
 @pytest.mark.parametrize("op", ARITH + COMPARE)
-@pytest.mark.parametrize("mix", ["oo", "of", "fo", "o-scalar", "scalar-o", "oe"])
+@pytest.mark.parametrize("mix", ["oo", "of", "fo", "o-scalar", "scalar-o", "oe", "eo", "o-object", "object-o",
+                                 "o-var"])
 def test_binary_operators_match_single_objects(xs, op, mix):
     x, y = xs
     c = np.array([1.5, 2.0, 3.0])
     e = x + 2 * y  # an npexpr array
+    mixed = np.array([y[0], 2.5, y[2] * 3], dtype=object)
     left, right = {
         "oo": (x, y), "of": (x, c), "fo": (c, x), "o-scalar": (x, 2.0), "scalar-o": (2.0, x), "oe": (x, e),
+        "eo": (e, x), "o-object": (x, mixed), "object-o": (mixed, x), "o-var": (x, y[1]),
     }[mix]
     got = op(left, right)
     want_dtype = zarnex.npconstraint if op in COMPARE else zarnex.npexpr
@@ -70,6 +73,7 @@ def test_broadcasting_against_a_matrix_and_integers(xs):
     (np.negative, operator.neg),
     (np.square, lambda v: v ** 2),
     (lambda a: a ** 2, lambda v: v ** 2),
+    (abs, abs),
 ])
 def test_unary_operations(xs, fn, single):
     x, _ = xs
@@ -95,12 +99,20 @@ def test_division_by_zero_reports_the_element_error(xs):
 
 
 @pytest.mark.parametrize("op", [operator.lt, operator.gt, operator.ne])
-@pytest.mark.parametrize("other", [1.0, "array", "vars"])
-def test_comparisons_never_become_booleans(xs, op, other):
+@pytest.mark.parametrize("other", [1.0, "array", "vars", "objects"])
+def test_strict_comparisons_are_refused(xs, op, other):
     x, y = xs
-    right = {"array": np.ones(3), "vars": y}.get(other, other)
+    right = {"array": np.ones(3), "vars": y, "objects": y.astype(object)}.get(other, other)
     with pytest.raises(zarnex.ModelError, match=r"^Invalid constraint: cannot enforce f\(x\) != 0, f\(x\) > 0, or f\(x\) < 0$"):
         op(x, right)
+
+
+@pytest.mark.parametrize("op", [operator.le, operator.eq, operator.ge, operator.ne])
+@pytest.mark.parametrize("other", [np.array(["a", "b", "c"]), np.ones(3, complex)])
+def test_comparisons_without_a_loop_never_give_booleans(xs, op, other):
+    x, _ = xs
+    with pytest.raises(TypeError, match="^ufunc '.*' not supported for the input types"):
+        op(x, other)
 
 
 def test_constraint_arrays_go_into_a_problem():

@@ -14,17 +14,23 @@
 
 namespace {
 
-// The operand types of the table, by index.
-enum loop_type { T_F64 = 0, T_VAR = 1, T_EXPR = 2, T_CON = 3 };
+// The operand types of the table, by index.  NumPy's object dtype takes part
+// next to our own: without loops of its own for the mixed pairs, NumPy would
+// compare an npvar array with an object array (or a single variable) through
+// its object loops and give booleans.
+enum loop_type { T_F64 = 0, T_VAR = 1, T_EXPR = 2, T_OBJ = 3, T_CON = 4 };
 
 int type_num(int t) {
   switch (t) {
     case T_F64: return NPY_DOUBLE;
     case T_VAR: return zrn_dtype_num(ZRN_NPVAR);
     case T_EXPR: return zrn_dtype_num(ZRN_NPEXPR);
+    case T_OBJ: return NPY_OBJECT;
     default: return zrn_dtype_num(ZRN_NPCONSTRAINT);
   }
 }
+
+bool is_own(int t) { return t == T_VAR || t == T_EXPR || t == T_CON; }
 
 // ---------------------------------------------------------------------------
 // Reading operands.
@@ -131,8 +137,9 @@ using gt = mixes<compare<Py_GT>>;
 using ne = mixes<compare<Py_NE>>;
 
 // ---------------------------------------------------------------------------
-// The table.  Operand ranges are inclusive ranges of loop_type; a unary row
-// has -1, -1 for its second operand.  A new operator is one row (or one name
+// The table.  Operand ranges are inclusive ranges of loop_type; pairs with
+// none of our dtypes are skipped; a unary row has -1, -1 for its second
+// operand.  A new operator is one row (or one name
 // in a row).
 
 constexpr int kMaxNames = 8;
@@ -152,7 +159,7 @@ const loop_row loop_table[] = {
     {T_F64, T_F64, T_VAR, T_EXPR, T_CON,
      {"less_equal", "equal", "greater_equal", "less", "greater", "not_equal"},
      {le::fo, eq::fo, ge::fo, lt::fo, gt::fo, ne::fo}},
-    {T_VAR, T_EXPR, T_VAR, T_EXPR, T_CON,
+    {T_VAR, T_OBJ, T_VAR, T_OBJ, T_CON,
      {"less_equal", "equal", "greater_equal", "less", "greater", "not_equal"},
      {le::oo, eq::oo, ge::oo, lt::oo, gt::oo, ne::oo}},
     {T_F64, T_F64, T_VAR, T_EXPR, T_EXPR,
@@ -161,14 +168,16 @@ const loop_row loop_table[] = {
     {T_VAR, T_EXPR, T_F64, T_F64, T_EXPR,
      {"add", "subtract", "multiply", "divide", "power", "bitwise_and", "bitwise_or"},
      {add::of, sub::of, mul::of, div::of, pow::of, band::of, bor::of}},
-    {T_VAR, T_EXPR, T_VAR, T_EXPR, T_EXPR,
+    {T_VAR, T_OBJ, T_VAR, T_OBJ, T_EXPR,
      {"add", "subtract", "multiply", "divide", "power", "bitwise_and", "bitwise_or"},
      {add::oo, sub::oo, mul::oo, div::oo, pow::oo, band::oo, bor::oo}},
-    {T_VAR, T_EXPR, -1, -1, T_EXPR, {"negative", "square"}, {unary_loop<general_neg>, unary_loop<general_sqr>}},
+    {T_VAR, T_EXPR, -1, -1, T_EXPR,
+     {"negative", "square", "absolute"},
+     {unary_loop<general_neg>, unary_loop<general_sqr>, unary_loop<PyNumber_Absolute>}},
     // Matrix products, a generalised ufunc of its own: see matmul.h.
     {T_F64, T_F64, T_VAR, T_EXPR, T_EXPR, {"matmul"}, {zrn_matmul_fo}},
     {T_VAR, T_EXPR, T_F64, T_F64, T_EXPR, {"matmul"}, {zrn_matmul_of}},
-    {T_VAR, T_EXPR, T_VAR, T_EXPR, T_EXPR, {"matmul"}, {zrn_matmul_oo}},
+    {T_VAR, T_OBJ, T_VAR, T_OBJ, T_EXPR, {"matmul"}, {zrn_matmul_oo}},
 };
 
 int register_loop(PyObject *ufunc, PyUFuncGenericFunction fn, int a, int b, int out) {
@@ -177,7 +186,7 @@ int register_loop(PyObject *ufunc, PyUFuncGenericFunction fn, int a, int b, int 
   types[n++] = type_num(a);
   if (b >= 0) types[n++] = type_num(b);
   types[n++] = type_num(out);
-  int user = type_num(b > a ? b : a);
+  int user = type_num(is_own(a) ? a : b);
   return PyUFunc_RegisterLoopForType(reinterpret_cast<PyUFuncObject *>(ufunc), user, fn, types, nullptr);
 }
 
@@ -198,7 +207,7 @@ int zrn_ufunc_loops_register() {
           continue;
         }
         for (int b = row.b_lo; b <= row.b_hi; ++b) {
-          if (a == T_F64 && b == T_F64) continue;
+          if (!is_own(a) && !is_own(b)) continue;
           if (register_loop(ufunc.get(), row.loops[k], a, b, row.out) < 0) return -1;
         }
       }
