@@ -93,6 +93,10 @@ def test_zero_dimensional_pairs():
     ((np.ones((2, 3)), "x"), {"out": np.empty(2, object)},
      "Output argument set with wrong type: must be float/int for products of floats/ints and expression/nonlin "
      "for products of variables/expressions/nonlinear"),
+    ((np.ones((2, 3)), "x"), {"out": np.empty((3, 2), zarnex.npexpr)},
+     "Output argument of the dot product must have the shape of the result"),
+    ((np.ones((2, 3)), np.ones(3)), {"out": np.empty(3)},
+     "Output argument of the dot product must have the shape of the result"),
 ])
 def test_refused_products(args, kw, message):
     args = tuple(zarnex.vars(3) if isinstance(a, str) else a for a in args)

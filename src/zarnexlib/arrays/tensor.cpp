@@ -186,6 +186,11 @@ PyObject *tensor_mult_template(PyArrayObject *a, PyArrayObject *b, PyArrayObject
   for (int i = 0; i < da - 1; ++i) shape.push_back(sa[i]), s.rows *= sa[i];
   for (int i = 0; i < bc; ++i) shape.push_back(sb[i]), s.blocks *= sb[i];
   if (db >= 2) shape.push_back(sb[db - 1]);
+  const int rdim = static_cast<int>(shape.size());
+  if (out != nullptr && (PyArray_NDIM(out) != rdim || !PyArray_CompareLists(PyArray_DIMS(out), shape.data(), rdim))) {
+    PyErr_SetString(zpy_model_exc, "Output argument of the dot product must have the shape of the result");
+    return nullptr;
+  }
 
   // Read both operands as C-contiguous native arrays (copies only when needed).
   auto contiguous = [](PyArrayObject *arr, int k) {
