@@ -48,6 +48,23 @@ def test_matrix_times_variables_gives_linear_expressions():
         assert [str(e) for e in r] == [str(x[0] + 2 * x[2]), str(-1 * x[1] + 0.5 * x[2])]
 
 
+@pytest.mark.parametrize("left,right", [
+    ("A", "x"), ("x", "B"), ("Ao", "x"), ("A", "xo"), ("x", "y"), ("X", "y"), ("X", "B"), ("e", "B"),
+])
+def test_matmul_matches_dot(left, right):
+    x, y = zarnex.vars(3, name="x"), zarnex.vars(3, name="y")
+    A = np.array([[1.0, 0.0, 2.0], [0.0, -1.0, 0.5]])
+    B = np.array([[1.0, 2.0], [0.0, 1.0], [3.0, 0.0]])
+    X = zarnex.vars(2, 3, name="X")
+    ops = {"A": A, "B": B, "x": x, "y": y, "X": X, "e": 2 * x + 1,
+           "Ao": A.astype(object), "xo": x.astype(object)}
+    a, b = ops[left], ops[right]
+    got = a @ b
+    want = zarnex.Dot(a if a.dtype != object else A, b if b.dtype != object else x)
+    assert np.shape(got) == want.shape
+    assert [str(g) for g in np.ravel(got)] == [str(w) for w in want.ravel()]
+
+
 def test_quadratic_form_through_two_folds():
     x = zarnex.vars(3)
     Q = np.array([[1.0, 2.0, 0.0], [0.0, 3.0, 0.0], [4.0, 0.0, 5.0]])

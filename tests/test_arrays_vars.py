@@ -47,16 +47,17 @@ def test_no_names():
     assert all(v.name.startswith("C") for v in x)
 
 
-@pytest.mark.parametrize("kw,lb,ub,vartype", [
-    ({}, 0.0, INF, zarnex.continuous),
-    ({"vartype": zarnex.binary}, 0.0, 1.0, zarnex.binary),
-    ({"vartype": zarnex.binary, "lb": -3, "ub": 5}, 0.0, 1.0, zarnex.binary),
-    ({"lb": -2.5, "ub": 4.5, "vartype": zarnex.integer}, -2.0, 4.0, zarnex.integer),
-    ({"lb": -INF, "ub": 7}, -INF, 7.0, zarnex.continuous),
+@pytest.mark.parametrize("kw,lb,ub,vartype,threshold", [
+    ({}, 0.0, INF, zarnex.continuous, -INF),
+    ({"vartype": zarnex.binary}, 0.0, 1.0, zarnex.binary, -INF),
+    ({"vartype": zarnex.binary, "lb": -3, "ub": 5}, 0.0, 1.0, zarnex.binary, -INF),
+    ({"lb": -2.5, "ub": 4.5, "vartype": zarnex.integer}, -2.0, 4.0, zarnex.integer, -INF),
+    ({"lb": -INF, "ub": 7}, -INF, 7.0, zarnex.continuous, -INF),
+    ({"vartype": zarnex.semicontinuous, "threshold": 2, "ub": 5}, 0.0, 5.0, zarnex.semicontinuous, 2.0),
 ])
-def test_bounds_and_types(kw, lb, ub, vartype):
-    for v in zarnex.vars(2, **kw):
-        assert (v.lb, v.ub, v.vartype) == (lb, ub, vartype)
+def test_bounds_and_types(kw, lb, ub, vartype, threshold):
+    for v in list(zarnex.vars(2, **kw)) + list(zarnex.vars(["a"], **kw).values()):
+        assert (v.lb, v.ub, v.vartype, v.threshold) == (lb, ub, vartype, threshold)
 
 
 def test_no_index_gives_one_variable():
