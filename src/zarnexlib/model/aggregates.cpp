@@ -13,7 +13,6 @@
 
 #include "arrays/arrays.h"
 #include "model/expression_impl.h"
-#include "module/env.h"
 #include "module/pyref.h"
 
 using namespace zrn_expr;
