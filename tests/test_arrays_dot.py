@@ -19,6 +19,8 @@ def test_two_float_vectors_give_a_zero_dimensional_array():
     (np.array([100, 100], np.int8), np.array([2, 1], np.int8), np.int8, 44),  # 8-bit arithmetic wraps
     (np.array([1, 2], np.int64), np.array([0.5, 0.25], np.float16), np.float16, 1.0),
     (np.array([1, 2], np.int32), np.array([3, 4], np.int16), np.int32, 11),
+    (np.array([2**62, 2**62], np.int64), np.array([2, 1], np.int64), np.int64, -(2**62)),  # wraps like C
+    (np.array([30000, 1], np.int16), np.array([30000, 1], np.int16), np.int16, -5887),
     (np.array([1.5, 2], np.float32), np.array([2, 2], np.int64), np.float32, 7.0),
     (np.array([1.0, 2.0], ">f8"), np.array([3.0, 4.0]), np.float64, 11.0),
 ])

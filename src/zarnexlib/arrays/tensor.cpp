@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -113,10 +114,17 @@ int multiply_numeric(const char *A, const char *B, char *C, const product_shape 
         const char *b = B + (q * s.inner * s.cols + j) * eb;
         acc_t r = 0;
         for (npy_intp k = 0; k < s.inner; ++k, a += ea, b += s.cols * eb) {
-          if constexpr (KR == K_F16)
+          if constexpr (KR == K_F16) {
             r = zrnx_half_to_float(zrnx_float_to_half(r + numeric<float, KA>(a) * numeric<float, KB>(b)));
-          else
+          } else if constexpr (std::is_integral_v<acc_t>) {
+            // Integer results wrap around like the C types, computed unsigned
+            // so that an overflow is no undefined behaviour.
+            const uint64_t sum = static_cast<uint64_t>(r) + static_cast<uint64_t>(numeric<acc_t, KA>(a)) *
+                                                                static_cast<uint64_t>(numeric<acc_t, KB>(b));
+            r = static_cast<acc_t>(static_cast<std::make_unsigned_t<acc_t>>(sum));
+          } else {
             r = static_cast<acc_t>(r + numeric<acc_t, KA>(a) * numeric<acc_t, KB>(b));
+          }
         }
         store_t out;
         if constexpr (KR == K_F16) out.bits = zrnx_float_to_half(r);
