@@ -116,6 +116,8 @@ def test_zero_dimensional_pairs():
      "Output argument of the dot product must have the shape of the result"),
     ((np.ones((2, 3)), np.ones(3)), {"out": np.empty(3)},
      "Output argument of the dot product must have the shape of the result"),
+    ((), {}, "Dot product needs at least one NumPy array"),
+    (([None],), {}, "Dot product needs at least one NumPy array"),
 ])
 def test_refused_products(args, kw, message):
     args = tuple(zarnex.vars(3) if isinstance(a, str) else a for a in args)

@@ -306,6 +306,9 @@ PyObject *zarnexmod_Dot(PyObject *, PyObject *args, PyObject *kwargs) {
     if (next == nullptr) return nullptr;
     acc.reset(next);
   }
-  if (!acc) Py_RETURN_NONE;
+  if (!acc) {
+    PyErr_SetString(zpy_model_exc, "Dot product needs at least one NumPy array");
+    return nullptr;
+  }
   return acc.release();
 }
