@@ -11,8 +11,8 @@
 #include <initializer_list>
 #include <utility>
 
+#include "arrays/arrays.h"
 #include "model/expression_impl.h"
-#include "module/env.h"
 #include "module/pyref.h"
 
 using namespace zrn_expr;
@@ -20,7 +20,6 @@ using namespace zrn_expr;
 namespace {
 
 constexpr const char *kInvalidObject = "Invalid object in Sum or Prod operators";
-constexpr const char *kBadArray = "Incorrect objects used in Sum, Dot, Prod, or aggregate functions";
 
 // ---------------------------------------------------------------------------
 // Walking a collection.
@@ -42,76 +41,6 @@ int walk_iterator(PyObject *it, zrn_element_fn fn, void *ctx) {
     if (fn(item.get(), ctx) != 0) return -1;
   }
   return PyErr_Occurred() ? -1 : 0;
-}
-
-// How the elements of an array are handed on.
-enum array_mode { ARRAY_OBJECTS, ARRAY_FLOATS, ARRAY_REFUSED };
-
-array_mode array_element_mode(PyObject *arr, int *failed) {
-  *failed = 0;
-  PyRef dtype(PyObject_GetAttrString(arr, "dtype"));
-  if (!dtype) {
-    *failed = 1;
-    return ARRAY_REFUSED;
-  }
-  for (PyObject *own : {zrn_py_env.npvar, zrn_py_env.npexpr})
-    if (own != nullptr && own == dtype.get()) return ARRAY_OBJECTS;
-  PyRef kind(PyObject_GetAttrString(dtype.get(), "kind"));
-  PyRef size(PyObject_GetAttrString(dtype.get(), "itemsize"));
-  if (!kind || !size) {
-    *failed = 1;
-    return ARRAY_REFUSED;
-  }
-  const char *k = PyUnicode_Check(kind.get()) ? PyUnicode_AsUTF8(kind.get()) : nullptr;
-  long itemsize = PyLong_Check(size.get()) ? PyLong_AsLong(size.get()) : -1;
-  if (k == nullptr || PyErr_Occurred()) {
-    PyErr_Clear();
-    return ARRAY_REFUSED;
-  }
-  if (k[0] == 'O') return ARRAY_OBJECTS;
-  // float64; int32 and bool are read as floats.
-  if ((k[0] == 'f' && itemsize == 8) || (k[0] == 'i' && itemsize == 4) || k[0] == 'b') return ARRAY_FLOATS;
-  return ARRAY_REFUSED;
-}
-
-int walk_array(PyObject *arr, zrn_element_fn fn, void *ctx) {
-  int failed = 0;
-  array_mode mode = array_element_mode(arr, &failed);
-  if (failed) return -1;
-  if (mode == ARRAY_REFUSED) {
-    PyErr_SetString(zpy_model_exc, kBadArray);
-    return -1;
-  }
-  // All elements in row-major order, as Python objects.  A subclass (a
-  // matrix, say) is read through a plain array view first, since its own
-  // ravel may keep two dimensions.
-  PyRef numpy(PyImport_ImportModule("numpy"));
-  if (!numpy) return -1;
-  PyRef base(PyObject_CallMethod(numpy.get(), "asarray", "O", arr));
-  if (!base) return -1;
-  PyRef flat(PyObject_CallMethod(base.get(), "ravel", nullptr));
-  if (!flat) return -1;
-  PyRef items(PyObject_CallMethod(flat.get(), "tolist", nullptr));
-  if (!items) return -1;
-  if (!PyList_Check(items.get())) {
-    PyErr_SetString(zpy_model_exc, kBadArray);
-    return -1;
-  }
-  if (mode == ARRAY_OBJECTS) return walk_fast(items.get(), fn, ctx);
-  for (Py_ssize_t i = 0; i < PyList_GET_SIZE(items.get()); ++i) {
-    PyObject *item = PyList_GET_ITEM(items.get(), i);
-    PyRef value;
-    if (PyFloat_CheckExact(item)) {
-      value = PyRef::borrow(item);
-    } else {
-      double v = PyFloat_AsDouble(item);
-      if (v == -1.0 && PyErr_Occurred()) return -1;
-      value.reset(PyFloat_FromDouble(v));
-      if (!value) return -1;
-    }
-    if (fn(value.get(), ctx) != 0) return -1;
-  }
-  return 0;
 }
 
 // A sequence of any other type: its length must read as non-negative, then it
@@ -147,7 +76,7 @@ int zrn_aggregate_walk(PyObject *args, zrn_element_fn fn, void *ctx) {
 
   PyObject *coll = PyTuple_GET_ITEM(args, 0);
   if (PyTuple_Check(coll) || PyList_Check(coll)) return walk_fast(coll, fn, ctx);
-  if (zrn_is_ndarray(coll)) return walk_array(coll, fn, ctx);
+  if (zrn_is_ndarray(coll)) return zrn_array_walk(coll, fn, ctx);
   if (PyDict_Check(coll)) {
     PyRef values(PyDict_Values(coll));
     if (!values) return -1;

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 
+#include "arrays/arrays.h"
 #include "binding/convert.h"
 #include "model/aggregates.h"
 #include "module/callib.h"
@@ -176,6 +177,10 @@ PyMethodDef zarnexmod_methods[] = {
     {"Prod", zarnexmod_Prod, METH_VARARGS, "Prod(t1, t2, ...) or Prod(collection): the product of the objects"},
     {"And", zarnexmod_And, METH_VARARGS, "And(t1, t2, ...) or And(collection): the logical and of the objects"},
     {"Or", zarnexmod_Or, METH_VARARGS, "Or(t1, t2, ...) or Or(collection): the logical or of the objects"},
+    {"vars", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(zarnexmod_vars)), METH_VARARGS | METH_KEYWORDS,
+     "vars(*indices, name='x', lb=0, ub=inf, threshold=-inf, vartype=continuous): variables over index sets"},
+    {"Dot", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(zarnexmod_Dot)), METH_VARARGS | METH_KEYWORDS,
+     "Dot(t1, t2, ..., out=None): the tensor product of NumPy arrays, left to right"},
     {"_convert_test", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(zarnexmod__convert_test)),
      METH_VARARGS | METH_KEYWORDS,
      "Internal, for the test suite only: runs one argument converter of the bound methods and returns what it "

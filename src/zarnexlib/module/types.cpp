@@ -77,5 +77,3 @@ void zrn_release_types() {
   for (size_t i = 0; i < zrn_types_held; ++i) Py_DECREF(zrn_types[i].type);
   zrn_types_held = 0;
 }
-
-int zrn_setup_numpy(PyObject *) { return 0; }

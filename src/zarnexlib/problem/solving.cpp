@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "arrays/arrays.h"
 #include "model/constraint.h"
 #include "model/expr.h"
 #include "model/sidemaps.h"
@@ -242,6 +243,9 @@ PyObject *shaped_vector(problem_s *p, int which, PyObject *args) {
     if (!out) return nullptr;
     FlatWalk w{p, which, &vec, out.get()};
     if (zrn_visit(args, ZRN_VISIT_DEPTH, flat_leaf, &w) == ZRN_VISIT_ERROR) return nullptr;
+    // A NumPy array in, an array of floats of the same shape out.
+    if (nargs == 1 && zrn_is_ndarray(PyTuple_GET_ITEM(args, 0)))
+      return zrn_array_like(PyTuple_GET_ITEM(args, 0), out.get());
     return out.release();
   } catch (const std::bad_alloc &) {
     return PyErr_NoMemory();

@@ -1,0 +1,25 @@
+// The module functions and helpers of the NumPy arrays of modelling objects
+// that other subsystems call.
+#pragma once
+
+#include <Python.h>
+
+// zarnex.vars(*indices, name="x", lb=0, ub=inf, threshold=-inf, vartype=continuous)
+PyObject *zarnexmod_vars(PyObject *module, PyObject *args, PyObject *kwargs);
+// zarnex.Dot(t1, t2, ..., out=None)
+PyObject *zarnexmod_Dot(PyObject *module, PyObject *args, PyObject *kwargs);
+
+// The tensor product of two NumPy arrays (first None: second itself); out,
+// when not null, receives the result.  New reference, or null with an error.
+PyObject *tensor_mult(PyObject *first, PyObject *second, PyObject *out);
+
+// Calls fn(element, ctx) for every element of the NumPy array obj in C order,
+// as the aggregates walk their collections: object, npvar and npexpr elements
+// as they are (an empty slot as None), every real numeric dtype as Python
+// floats.  Other dtypes give ModelError "Incorrect objects used in Sum, Dot,
+// Prod, or aggregate functions".  0, or -1 with an error set.
+int zrn_array_walk(PyObject *obj, int (*fn)(PyObject *element, void *ctx), void *ctx);
+
+// A new float64 array of the shape of the NumPy array shape_of holding the
+// floats of the list values (one per element, C order).
+PyObject *zrn_array_like(PyObject *shape_of, PyObject *values);
