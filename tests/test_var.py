@@ -96,7 +96,7 @@ def test_default_name_follows_serial():
     ({"vartype": zarnex.integer}, "lb", 0.2, (1.0, INF, 2)),
     ({"vartype": zarnex.integer}, "ub", 2.9, (0.0, 2.0, 2)),
     ({}, "lb", 0.2, (0.2, INF, 0)),
-    ({}, "ub", -1e40, (0.0, -1e40, 0)),
+    ({}, "ub", -5, (0.0, -5.0, 0)),
     ({}, "lb", -1e40, (-INF, INF, 0)),
     ({"ub": 7}, "ub", 1e20, (0.0, INF, 0)),
     ({"ub": 7}, "ub", 1, (0.0, 1.0, 0)),

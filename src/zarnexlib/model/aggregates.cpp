@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "model/expression_impl.h"
+#include "model/numbers.h"
 #include "module/env.h"
 #include "module/pyref.h"
 
@@ -235,6 +236,7 @@ int add_into(expression_s *e, int kind, PyObject *obj) {
 int fold_element(PyObject *element, void *ctx) {
   fold_state *st = static_cast<fold_state *>(ctx);
   if (element == Py_None) return 0;
+  if (zrn_check_operand(element) != 0) return -1;
   PyObject *acc = st->acc ? st->acc.get() : Py_None;
   // Only an accumulator that nobody else can see may change in place.
   bool owned = st->acc && Py_REFCNT(acc) == 1;

@@ -2,6 +2,7 @@
 // the few quotients that cancel a variable give a smaller kind; everything
 // else is a nonlinear quotient.
 #include "model/expression_impl.h"
+#include "model/numbers.h"
 #include "model/nonlinear_routes.h"
 #include "module/pyref.h"
 
@@ -95,12 +96,15 @@ PyObject *zrn_div(PyObject *a, PyObject *b) {
     getExprType(b);
     return nullptr;
   }
+  if (zrn_check_operands(a, b) != 0) return nullptr;
   if (ka == EXPR_NONLINEAR || kb == EXPR_NONLINEAR) return nonlinear_division(a, b);
 
   double k;
   int rc = constlike(b, &k);
   if (rc < 0) return nullptr;
   if (rc == 1) return divide_by_constant(a, ka, k);
+  // A product whose coefficient is zero is no denominator either.
+  if (zrn_is_zero(b)) return model_error("Division by zero");
 
   // The denominator carries variables.
   switch (ka) {

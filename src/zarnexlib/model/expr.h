@@ -68,12 +68,24 @@ extern PyNumberMethods var_number_methods;
 // Classification.
 
 // True for a numeric constant: float, int (bool too) or a NumPy scalar of
-// type float16/32/64 or int8/16/32/64.  Never sets an error.
+// type float16/32/64, int8/16/32/64 or uint8/16/32/64.  Never sets an error.
 bool zrn_is_numeric_const(PyObject *obj);
 // True for a NumPy array (or subclass).  Never sets an error.
 bool zrn_is_ndarray(PyObject *obj);
 // True for a NumPy array or any object the interpreter takes for a sequence.
 bool zrn_is_array_or_sequence(PyObject *obj);
+// -A for an array or sequence A, the operand of a - A = (-A) + a.  Arrays of
+// unsigned integers or booleans are read as floats first: NumPy's own
+// negation would wrap them around (-1 as 255) or refuse them.
+PyObject *zrn_negated_operand(PyObject *seq);
+// The NumPy ufunc `name` applied to (a, b): the element-wise operation of an
+// array on the left of a modelling object, which NumPy hands over to the
+// modelling object (see zrn_model_getset).
+PyObject *zrn_array_ufunc(const char *name, PyObject *a, PyObject *b);
+// The class attributes of the modelling types: __array_priority__, so that
+// NumPy's binary operators and comparisons give way to the modelling
+// objects' own, which build constraints (never truth values) element-wise.
+extern PyGetSetDef zrn_model_getset[];
 // The kind code of obj; EXPR_INVALID with ModelError
 // "Invalid object in operation: <...>" set for anything else (also null).
 int getExprType(PyObject *obj);
@@ -84,6 +96,10 @@ int getExprType(PyObject *obj);
 int isObjectConst(PyObject *obj, int *kind = nullptr, double *value = nullptr);
 // An expression with no linear and no quadratic part (maps absent).
 bool expression_isconst(const expression_s *e);
+// An operand that is identically zero, as a denominator must not be: the
+// number 0, a term with the coefficient 0, or an expression whose constant is
+// 0 and whose terms are absent or all cancelled.  Never sets an error.
+bool zrn_is_zero(PyObject *obj);
 
 // ---------------------------------------------------------------------------
 // Construction and copies.

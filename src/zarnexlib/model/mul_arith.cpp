@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "model/expression_impl.h"
+#include "model/numbers.h"
 #include "model/nonlinear_routes.h"
 #include "module/pyref.h"
 
@@ -86,6 +87,7 @@ PyObject *zrn_mul(PyObject *a, PyObject *b) {
   if (ka == EXPR_INVALID) return nullptr;
   int kb = getExprType(b);
   if (kb == EXPR_INVALID) return nullptr;
+  if (zrn_check_operands(a, b) != 0) return nullptr;
   if (ka == EXPR_NONLINEAR || kb == EXPR_NONLINEAR) return nonlinear_product(a, b);
 
   // A constant, or an expression holding only a constant, scales the other

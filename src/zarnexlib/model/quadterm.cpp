@@ -2,6 +2,7 @@
 // with the smaller serial first.
 #include "model/aggregates.h"
 #include "model/expression_impl.h"
+#include "model/numbers.h"
 #include "model/print.h"
 
 #include <utility>
@@ -31,9 +32,11 @@ PyTypeObject quadterm_type = {
     .tp_doc = PyDoc_STR("A coefficient times the product of two variables"),
     .tp_richcompare = zrn_richcompare,
     .tp_methods = quadterm_methods,
+    .tp_getset = zrn_model_getset,
 };
 
 PyObject *quadterm_make(PyObject *x, PyObject *y, double a) {
+  if (zrn_check_coefficient(a) != 0) return nullptr;
   if (var_serial(y) < var_serial(x)) std::swap(x, y);
   quadterm_s *t = PyObject_New(quadterm_s, &quadterm_type);
   if (t == nullptr) return nullptr;

@@ -3,6 +3,7 @@
 // operators and everything else to the algebra; the in-place operators change
 // expressions in place and leave the other kinds alone.
 #include "model/expression_impl.h"
+#include "model/numbers.h"
 #include "model/nonlinear_routes.h"
 #include "module/pyref.h"
 
@@ -23,16 +24,20 @@ PyObject *zrn_neg(PyObject *a) {
 namespace {
 
 // ---------------------------------------------------------------------------
-// Binary slots.
+// Binary slots.  A NumPy array on the left arrives here because NumPy gives
+// way to the modelling objects (their __array_priority__): its ufunc does
+// the element-wise work.
 
 PyObject *nb_add(PyObject *a, PyObject *b) {
+  if (zrn_is_ndarray(a)) return zrn_array_ufunc("add", a, b);
   if (zrn_is_array_or_sequence(b)) return PyNumber_Add(b, a);
   return zrn_alg_sum(a, b, 1.0);
 }
 
 PyObject *nb_subtract(PyObject *a, PyObject *b) {
+  if (zrn_is_ndarray(a)) return zrn_array_ufunc("subtract", a, b);
   if (zrn_is_array_or_sequence(b)) {
-    PyRef neg(PyNumber_Negative(b));
+    PyRef neg(zrn_negated_operand(b));
     if (!neg) return nullptr;
     return PyNumber_Add(neg.get(), a);
   }
@@ -40,11 +45,13 @@ PyObject *nb_subtract(PyObject *a, PyObject *b) {
 }
 
 PyObject *nb_multiply(PyObject *a, PyObject *b) {
+  if (zrn_is_ndarray(a)) return zrn_array_ufunc("multiply", a, b);
   if (zrn_is_array_or_sequence(b)) return PyNumber_Multiply(b, a);
   return zrn_mul(a, b);
 }
 
 PyObject *nb_true_divide(PyObject *a, PyObject *b) {
+  if (zrn_is_ndarray(a)) return zrn_array_ufunc("true_divide", a, b);
   if (zrn_is_array_or_sequence(b)) {
     PyRef one(PyFloat_FromDouble(1.0));
     if (!one) return nullptr;
@@ -56,6 +63,7 @@ PyObject *nb_true_divide(PyObject *a, PyObject *b) {
 }
 
 PyObject *nb_power(PyObject *a, PyObject *b, PyObject *) {
+  if (zrn_is_ndarray(a)) return zrn_array_ufunc("power", a, b);
   if (zrn_is_array_or_sequence(b)) return model_error("Cannot obtain a power with a vector as an exponent");
   return zrn_pow(a, b);
 }
@@ -65,11 +73,13 @@ PyObject *nb_negative(PyObject *a) { return zrn_neg(a); }
 PyObject *nb_absolute(PyObject *a) { return nl_route_unary(NL_ABS, a); }
 
 PyObject *nb_and(PyObject *a, PyObject *b) {
+  if (zrn_is_ndarray(a)) return zrn_array_ufunc("bitwise_and", a, b);
   if (zrn_is_array_or_sequence(b)) return PyNumber_And(b, a);
   return nl_route_logical(NL_AND, a, b, false);
 }
 
 PyObject *nb_or(PyObject *a, PyObject *b) {
+  if (zrn_is_ndarray(a)) return zrn_array_ufunc("bitwise_or", a, b);
   if (zrn_is_array_or_sequence(b)) return PyNumber_Or(b, a);
   return nl_route_logical(NL_OR, a, b, false);
 }
@@ -152,6 +162,7 @@ PyObject *expression_inplace(int op, PyObject *a, PyObject *b) {
 }  // namespace
 
 PyObject *zrn_expr::zrn_inplace(int op, PyObject *a, PyObject *b) {
+  if (zrn_check_operands(a, b) != 0) return nullptr;
   if (expression_Check(a)) return expression_inplace(op, a, b);
   if (nl_is_nonlinear(a)) {
     static const int nl_ops[] = {NL_IADD, NL_ISUB, NL_IMUL, NL_IDIV, NL_IPOW};

@@ -4,6 +4,7 @@
 // slots of the type.
 #include "model/expr.h"
 #include "model/nonlinear.h"
+#include "model/numbers.h"
 #include "model/var.h"
 #include "module/errors.h"
 #include "module/pyref.h"
@@ -42,8 +43,9 @@ bool is_plain(PyObject *o) {
   return zrn_is_numeric_const(o) || var_Check(o) || linterm_Check(o) || quadterm_Check(o) || expression_Check(o);
 }
 
+// Both operands are modelling operands or finite numbers.
 bool both_valid(PyObject *a, PyObject *b) {
-  return getExprType(a) != EXPR_INVALID && getExprType(b) != EXPR_INVALID;
+  return getExprType(a) != EXPR_INVALID && getExprType(b) != EXPR_INVALID && zrn_check_operands(a, b) == 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -311,7 +313,7 @@ PyObject *nonlin_div(PyObject *a, PyObject *b) {
   if (r == 1 && v == 0.0) return PyFloat_FromDouble(0.0);
   r = constlike_value(b, &v);
   if (r < 0) return nullptr;
-  if (r == 1 && v == 0.0) {
+  if ((r == 1 && v == 0.0) || zrn_is_zero(b)) {
     PyErr_SetString(zpy_model_exc, "Division by zero");
     return nullptr;
   }
@@ -427,6 +429,7 @@ PyObject *nonlin_idiv(PyObject *a, PyObject *b) {
   double v = 0.0;
   int r = constlike_value(b, &v);
   if (r < 0) return nullptr;
+  if (r == 0 && zrn_is_zero(b)) r = 1;  // v is 0 then
   if (r == 1) {
     if (v == 0.0) {
       PyErr_SetString(zpy_model_exc, "Division by zero");
@@ -466,7 +469,7 @@ PyObject *nonlin_ipow(PyObject *a, PyObject *b) {
 PyObject *nonlin_ilogical(int code, PyObject *a, PyObject *b) {
   if (a == nullptr || a == Py_None) return general_copy(b, 1.0);
   if (!nonlin_has_code(a, code)) return nonlin_logical(code, a, b);
-  if (getExprType(b) == EXPR_INVALID) return nullptr;
+  if (getExprType(b) == EXPR_INVALID || zrn_check_operand(b) != 0) return nullptr;
   PyRef items;
   if (nonlin_has_code(b, code)) {
     items.reset(items_of(b));  // before a changes: b may be a itself
@@ -483,18 +486,21 @@ PyObject *nonlin_ilogical(int code, PyObject *a, PyObject *b) {
 
 // ---------------------------------------------------------------------------
 // Number slots.  An array or sequence on the right hands the operation to
-// its own element-wise operator.
+// its own element-wise operator; a NumPy array on the left (NumPy gives way
+// to the modelling objects) goes to its ufunc.
 
 namespace {
 
 PyObject *nb_add(PyObject *a, PyObject *b) {
+  if (zrn_is_ndarray(a)) return zrn_array_ufunc("add", a, b);
   if (zrn_is_array_or_sequence(b)) return PyNumber_Add(b, a);
   return nonlin_add(a, b);
 }
 
 PyObject *nb_subtract(PyObject *a, PyObject *b) {
+  if (zrn_is_ndarray(a)) return zrn_array_ufunc("subtract", a, b);
   if (zrn_is_array_or_sequence(b)) {
-    PyRef neg(PyNumber_Negative(b));
+    PyRef neg(zrn_negated_operand(b));
     if (!neg) return nullptr;
     return PyNumber_Add(neg.get(), a);
   }
@@ -502,11 +508,13 @@ PyObject *nb_subtract(PyObject *a, PyObject *b) {
 }
 
 PyObject *nb_multiply(PyObject *a, PyObject *b) {
+  if (zrn_is_ndarray(a)) return zrn_array_ufunc("multiply", a, b);
   if (zrn_is_array_or_sequence(b)) return PyNumber_Multiply(b, a);
   return nonlin_mul(a, b);
 }
 
 PyObject *nb_true_divide(PyObject *a, PyObject *b) {
+  if (zrn_is_ndarray(a)) return zrn_array_ufunc("true_divide", a, b);
   if (zrn_is_array_or_sequence(b)) {
     PyRef one(PyFloat_FromDouble(1.0));
     if (!one) return nullptr;
@@ -523,6 +531,7 @@ PyObject *vector_exponent() {
 }
 
 PyObject *nb_power(PyObject *a, PyObject *b, PyObject *) {
+  if (zrn_is_ndarray(a)) return zrn_array_ufunc("power", a, b);
   if (zrn_is_array_or_sequence(b)) return vector_exponent();
   return nonlin_pow(a, b);
 }
@@ -531,11 +540,13 @@ PyObject *nb_negative(PyObject *a) { return nonlin_instantiate_unary(NLC_NEG, a)
 PyObject *nb_absolute(PyObject *a) { return nonlin_instantiate_unary(NLC_ABS, a); }
 
 PyObject *nb_and(PyObject *a, PyObject *b) {
+  if (zrn_is_ndarray(a)) return zrn_array_ufunc("bitwise_and", a, b);
   if (zrn_is_array_or_sequence(b)) return PyNumber_And(b, a);
   return nonlin_logical(NLC_AND, a, b);
 }
 
 PyObject *nb_or(PyObject *a, PyObject *b) {
+  if (zrn_is_ndarray(a)) return zrn_array_ufunc("bitwise_or", a, b);
   if (zrn_is_array_or_sequence(b)) return PyNumber_Or(b, a);
   return nonlin_logical(NLC_OR, a, b);
 }
