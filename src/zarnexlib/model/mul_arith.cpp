@@ -104,8 +104,10 @@ PyObject *zrn_mul(PyObject *a, PyObject *b) {
     if (constlike(c, &k) < 0) return nullptr;
     return scale_operand(other, k);
   }
-  if (ka == EXPR_EXPRESSION && expression_isconst(as_ex(a))) return scale_operand(b, as_ex(a)->constant);
-  if (kb == EXPR_EXPRESSION && expression_isconst(as_ex(b))) return scale_operand(a, as_ex(b)->constant);
+  // An expression whose terms all cancelled is its constant as well: the
+  // product stays in the algebra of degree <= 2.
+  if (ka == EXPR_EXPRESSION && !expression_hasterms(as_ex(a))) return scale_operand(b, as_ex(a)->constant);
+  if (kb == EXPR_EXPRESSION && !expression_hasterms(as_ex(b))) return scale_operand(a, as_ex(b)->constant);
 
   // Both operands now carry variables.
   if (ka <= EXPR_LINTERM && kb <= EXPR_LINTERM) {
@@ -129,6 +131,6 @@ PyObject *zrn_mul(PyObject *a, PyObject *b) {
   }
   PyObject *e = ka == EXPR_EXPRESSION ? a : b;
   PyObject *t = ka == EXPR_EXPRESSION ? b : a;
-  if (as_ex(e)->quad != nullptr) return nonlinear_product(a, b);
+  if (has_quad_terms(as_ex(e))) return nonlinear_product(a, b);
   return term_times_expression(t, ka == EXPR_EXPRESSION ? kb : ka, e);
 }

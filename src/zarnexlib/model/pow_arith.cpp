@@ -16,9 +16,9 @@ PyObject *zrn_pow(PyObject *a, PyObject *b) {
   if (ka == EXPR_NONLINEAR || kb == EXPR_NONLINEAR) return nl_route_binary(NL_POW, a, b);
 
   double p;
-  int kind;
-  if (!isObjectConst(b, &kind, &p)) {
-    if (PyErr_Occurred()) return nullptr;
+  int rc = constlike(b, &p);
+  if (rc < 0) return nullptr;
+  if (rc == 0) {
     // A variable exponent: only the base 1 gives a number.
     double k;
     if (ka == EXPR_CONST) {
