@@ -47,7 +47,11 @@ int set_bounds(constraint_s *c, int op, double v) {
 // The value of a numeric constant; an integer beyond the range of a double
 // reads as infinite.  0, or -1 with an error set.
 int number_value(PyObject *k, double *v) {
-  *v = PyFloat_AsDouble(k);
+  if (PyFloat_CheckExact(k)) {
+    *v = PyFloat_AS_DOUBLE(k);
+    return 0;
+  }
+  *v = PyLong_CheckExact(k) ? PyLong_AsDouble(k) : PyFloat_AsDouble(k);
   if (*v != -1.0 || !PyErr_Occurred()) return 0;
   if (!PyErr_ExceptionMatches(PyExc_OverflowError)) return -1;
   PyErr_Clear();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "model/expr.h"
+#include "model/nonlinear.h"
 #include "module/errors.h"
 
 namespace {
@@ -33,11 +34,16 @@ int zrn_check_coefficient(double v) {
 }
 
 int zrn_check_operand(PyObject *obj) {
+  // Every operator checks its operands: the common exact types first, each
+  // by one comparison.
+  PyTypeObject *t = Py_TYPE(obj);
+  if (t == &var_type || t == &linterm_type || t == &expression_type || t == &quadterm_type || t == &nonlinear_type)
+    return 0;
   double v;
-  if (PyFloat_CheckExact(obj)) {
+  if (t == &PyFloat_Type) {
     v = PyFloat_AS_DOUBLE(obj);
-  } else if (zrn_is_numeric_const(obj)) {
-    v = PyFloat_AsDouble(obj);
+  } else if (t == &PyLong_Type || zrn_is_numeric_const(obj)) {
+    v = t == &PyLong_Type ? PyLong_AsDouble(obj) : PyFloat_AsDouble(obj);
     if (v == -1.0 && PyErr_Occurred()) {
       // An integer too large for a double is infinite as well.
       if (!PyErr_ExceptionMatches(PyExc_OverflowError)) return -1;
