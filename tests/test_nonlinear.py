@@ -303,12 +303,22 @@ def test_extraction(ns, code, linear, quadratic):
     assert quad == ([vs[i] for i in quadratic[0]], [vs[i] for i in quadratic[1]], quadratic[2])
 
 
-@pytest.mark.parametrize("depth,linear", [(60, [1.0]), (70, [])])
-def test_extraction_stops_at_depth_budget(ns, depth, linear):
+@pytest.mark.parametrize("depth,linear", [(60, [1.0]), (63, [-1.0]), (64, None), (70, None), (101, None)])
+def test_extraction_refuses_a_tree_deeper_than_the_limit(ns, depth, linear):
+    # Leaving the deeper part out would give a wrong coefficient without a
+    # word (70 negations of x would read as no term at all); a tree that
+    # deep cannot be added to a problem either.
     t = ns["x"] + ns["g"]
     for _ in range(depth):
         t = -t
-    assert t.extractLinear() == ([ns["x"]] * len(linear), linear)
+    if linear is not None:
+        assert t.extractLinear() == ([ns["x"]], linear)
+        return
+    for extract in (t.extractLinear, t.extractQuadratic):
+        with pytest.raises(zarnex.ModelError) as info:
+            extract()
+        assert str(info.value) == ("The expression tree depth reached the maximum limit, "
+                                   "please reformulate or simplify the expression")
 
 
 @pytest.mark.parametrize("code", ["f * 1", "1 * f", "f / 1", "f ** 1", "f + 0", "0 + f", "f - 0", "f * 1.0"])
