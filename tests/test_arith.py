@@ -277,6 +277,8 @@ def test_in_place_numbers_are_checked(ns, left, op):
     ("(x + y) / ((x + y) - (x + y))", "Division by zero"),
     ("(x*y) / ((2*x) - (2*x))", "Division by zero of a bilinear term"),
     ("x / (0 * x)", "Division of variable by zero"),
+    ("x / ((x*y) * 0)", "Division by zero of a variable"),
+    ("(x*y) / ((x*y) * 0)", "Division by zero of a bilinear term"),
     ("(x + y) / 0", "Division by zero"),
 ])
 def test_division_by_an_identically_zero_operand(ns, code, message):

@@ -10,7 +10,13 @@ using namespace zrn_expr;
 
 namespace {
 
-PyObject *nonlinear_division(PyObject *a, PyObject *b) { return nl_route_binary(NL_DIV, a, b); }
+// The quotient as a tree; a denominator that is identically zero (a product
+// scaled by zero, an expression whose terms cancelled) is refused like the
+// number 0.
+PyObject *nonlinear_division(PyObject *a, PyObject *b) {
+  if (zrn_is_zero(b)) return model_error("Division by zero");
+  return nl_route_binary(NL_DIV, a, b);
+}
 
 // The nonlinear quotient num / den where num is a new float or term.
 PyObject *nonlinear_division_of(PyObject *num_owned, PyObject *den) {
@@ -103,8 +109,6 @@ PyObject *zrn_div(PyObject *a, PyObject *b) {
   int rc = constlike(b, &k);
   if (rc < 0) return nullptr;
   if (rc == 1) return divide_by_constant(a, ka, k);
-  // A product whose coefficient is zero is no denominator either.
-  if (zrn_is_zero(b)) return model_error("Division by zero");
 
   // The denominator carries variables.
   switch (ka) {
