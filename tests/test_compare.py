@@ -147,7 +147,8 @@ def bounds_of(arr):
     ("np.array([200, 255], dtype=np.uint8) >= x", (2,), [("  x", -INF, 200.0), ("  x", -INF, 255.0)]),
     ("x <= np.array([x, y])", (2,), [("0.0", -INF, 0.0), ("  x - y", -INF, 0.0)]),
     ("x*x*x <= np.array([1.0])", (1,), [("(x**2 * x)", -INF, 1.0)]),
-    ("np.array(3.0) <= x", (), [("  x", 3.0, INF)]),
+    ("np.less_equal(np.array([1.0, 2.0]), x)", (2,), [("  x", 1.0, INF), ("  x", 2.0, INF)]),
+    ("np.greater_equal(x, [[1], [2]])", (2, 1), [("  x", 1.0, INF), ("  x", 2.0, INF)]),
 ])
 def test_comparison_with_an_array(ns, code, shape, expected):
     env = dict(ns, np=np)
@@ -155,6 +156,32 @@ def test_comparison_with_an_array(ns, code, shape, expected):
     assert isinstance(r, np.ndarray) and r.dtype == object and r.shape == shape
     assert all(type(c) is zarnex.constraint for c in r.ravel())
     assert bounds_of(r) == expected
+
+
+@pytest.mark.parametrize("code,lb,ub", [
+    ("np.array(3.0) <= x", 3.0, INF),
+    ("x <= np.array(3.0)", -INF, 3.0),
+    ("np.float64(3.0) >= x", -INF, 3.0),
+    ("np.equal(x + 0, np.float64(3.0))", 3.0, 3.0),
+])
+def test_comparison_with_a_numpy_number_is_one_constraint(ns, code, lb, ub):
+    c = eval(code, dict(ns, np=np))
+    assert type(c) is zarnex.constraint
+    assert (str(c.body), c.lb, c.ub) == ("  x", lb, ub)
+
+
+def test_arrays_keep_their_own_arithmetic(ns):
+    # Only comparisons are taken over: an in-place operator on an object
+    # array still changes that array, seen by every name of it.
+    x, y = ns["x"], ns["y"]
+    a = np.array([x, y], dtype=object)
+    alias = a
+    a += x
+    assert a is alias and [str(v) for v in alias] == ["2*x", "  x + y"]
+    f = np.array([1.0, 2.0])
+    with pytest.raises(TypeError):
+        f += x  # object results do not fit a float array
+    assert [str(v) for v in np.add(f, x)] == ["1 + x", "2 + x"]
 
 
 @pytest.mark.parametrize("code", ["x < np.array([1, 2])", "np.array([1, 2]) > x", "x != np.array([1, 2])"])

@@ -389,14 +389,17 @@ PyObject *zarnexmod_Or(PyObject *, PyObject *args) { return fold(FOLD_OR, args);
 PyMethodDef linterm_methods[] = {
     {"extractLinear", linterm_extractLinear, METH_NOARGS, ZRN_EXTRACT_LINEAR_DOC},
     {"extractQuadratic", no_quadratic, METH_NOARGS, ZRN_EXTRACT_QUADRATIC_DOC},
+    ZRN_ARRAY_UFUNC_METHOD,
     {nullptr, nullptr, 0, nullptr}};
 
 PyMethodDef quadterm_methods[] = {
     {"extractLinear", no_linear, METH_NOARGS, ZRN_EXTRACT_LINEAR_DOC},
     {"extractQuadratic", quadterm_extractQuadratic, METH_NOARGS, ZRN_EXTRACT_QUADRATIC_DOC},
+    ZRN_ARRAY_UFUNC_METHOD,
     {nullptr, nullptr, 0, nullptr}};
 
 PyMethodDef expression_methods[] = {
     {"extractLinear", expression_extractLinear, METH_NOARGS, ZRN_EXTRACT_LINEAR_DOC},
     {"extractQuadratic", expression_extractQuadratic, METH_NOARGS, ZRN_EXTRACT_QUADRATIC_DOC},
+    ZRN_ARRAY_UFUNC_METHOD,
     {nullptr, nullptr, 0, nullptr}};

@@ -1,6 +1,7 @@
 // Comparisons of modelling objects build constraints: a <op> b becomes the
 // body a - b with its constant moved into the bound.
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "model/constraint.h"
@@ -84,8 +85,9 @@ int infinite_side(PyObject *a, PyObject *b, int op, bool *free) {
   return k > 0 ? zrn_check_lower_bound(k, RHS_WHAT) : zrn_check_upper_bound(k, RHS_WHAT);
 }
 
-// a <op> A for a NumPy array A: an object array of the same shape holding
-// the constraints a <op> A[i], element by element.  Refused comparisons fail
+// a <op> A for a NumPy array A (or anything NumPy takes for one): an object
+// array of the same shape holding the constraints a <op> A[i], element by
+// element; a 0-d array gives the one constraint.  Refused comparisons fail
 // before any constraint is made.
 PyObject *constraint_array(PyObject *a, PyObject *arr, int op) {
   if (!constraint_op_ok(op)) return nullptr;
@@ -103,6 +105,9 @@ PyObject *constraint_array(PyObject *a, PyObject *arr, int op) {
   if (!items) return nullptr;
   if (!PyList_Check(items.get())) return model_error("Ill-defined constraint array");
   const Py_ssize_t n = PyList_GET_SIZE(items.get());
+  // A 0-d array is a number, as NumPy's own operators take it.
+  if (PyTuple_Check(shape.get()) && PyTuple_GET_SIZE(shape.get()) == 0 && n == 1)
+    return make_constraint(a, PyList_GET_ITEM(items.get(), 0), op);
   PyRef out(PyObject_CallMethod(numpy.get(), "empty", "ns", n, "O"));
   if (!out) return nullptr;
   for (Py_ssize_t i = 0; i < n; ++i) {
@@ -209,3 +214,79 @@ PyObject *make_constraint(PyObject *a, PyObject *b, int op) {
 }
 
 PyObject *zrn_richcompare(PyObject *a, PyObject *b, int op) { return make_constraint(a, b, op); }
+
+namespace {
+
+// The comparison a ufunc stands for, or -1.
+int comparison_of(PyObject *ufunc) {
+  static const struct {
+    const char *name;
+    int op;
+  } table[] = {{"less_equal", Py_LE}, {"greater_equal", Py_GE}, {"equal", Py_EQ},
+               {"less", Py_LT},       {"greater", Py_GT},       {"not_equal", Py_NE}};
+  PyRef name(PyObject_GetAttrString(ufunc, "__name__"));
+  if (!name) {
+    PyErr_Clear();
+    return -1;
+  }
+  const char *s = PyUnicode_Check(name.get()) ? PyUnicode_AsUTF8(name.get()) : nullptr;
+  if (s == nullptr) {
+    PyErr_Clear();
+    return -1;
+  }
+  for (const auto &row : table)
+    if (std::strcmp(s, row.name) == 0) return row.op;
+  return -1;
+}
+
+bool is_model(PyObject *o) { return kind_noerr(o) >= EXPR_VAR; }
+
+// obj in a new 0-d object array: NumPy's loops then see it as an element.
+PyObject *as_object_scalar(PyObject *numpy, PyObject *obj) {
+  PyRef shape(PyTuple_New(0));
+  if (!shape) return nullptr;
+  PyRef arr(PyObject_CallMethod(numpy, "empty", "Os", shape.get(), "O"));
+  if (!arr || PyObject_SetItem(arr.get(), shape.get(), obj) != 0) return nullptr;
+  return arr.release();
+}
+
+}  // namespace
+
+PyObject *zrn_array_ufunc(PyObject *, PyObject *args, PyObject *kwargs) {
+  const Py_ssize_t n = PyTuple_GET_SIZE(args);
+  if (n < 2) {
+    PyErr_SetString(PyExc_TypeError, "__array_ufunc__ takes a ufunc, a method name and the inputs");
+    return nullptr;
+  }
+  PyObject *ufunc = PyTuple_GET_ITEM(args, 0), *method = PyTuple_GET_ITEM(args, 1);
+  const bool call = PyUnicode_Check(method) && PyUnicode_CompareWithASCIIString(method, "__call__") == 0;
+  const bool no_kwargs = kwargs == nullptr || PyDict_GET_SIZE(kwargs) == 0;
+  if (call && no_kwargs && n == 4) {
+    const int op = comparison_of(ufunc);
+    PyObject *a = PyTuple_GET_ITEM(args, 2), *b = PyTuple_GET_ITEM(args, 3);
+    if (op >= 0 && (is_model(a) || is_model(b))) {
+      // The modelling object first, as its own comparison would have it.
+      if (!is_model(a)) {
+        std::swap(a, b);
+        const int m = mirrored_op(op);
+        return zrn_is_numeric_const(b) ? make_constraint(a, b, m) : constraint_array(a, b, m);
+      }
+      return is_model(b) || zrn_is_numeric_const(b) ? make_constraint(a, b, op) : constraint_array(a, b, op);
+    }
+  }
+  // Any other ufunc: the modelling operands go into 0-d object arrays and
+  // NumPy's object loops apply the modelling objects' own operators.
+  PyRef numpy(PyImport_ImportModule("numpy"));
+  if (!numpy) return nullptr;
+  PyRef inputs(PyTuple_New(n - 2));
+  if (!inputs) return nullptr;
+  for (Py_ssize_t i = 2; i < n; ++i) {
+    PyObject *in = PyTuple_GET_ITEM(args, i);
+    PyObject *item = is_model(in) ? as_object_scalar(numpy.get(), in) : Py_NewRef(in);
+    if (item == nullptr) return nullptr;
+    PyTuple_SET_ITEM(inputs.get(), i - 2, item);
+  }
+  PyRef fn(PyObject_GetAttr(ufunc, method));
+  if (!fn) return nullptr;
+  return PyObject_Call(fn.get(), inputs.get(), kwargs);
+}

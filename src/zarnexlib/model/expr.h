@@ -78,14 +78,18 @@ bool zrn_is_array_or_sequence(PyObject *obj);
 // unsigned integers or booleans are read as floats first: NumPy's own
 // negation would wrap them around (-1 as 255) or refuse them.
 PyObject *zrn_negated_operand(PyObject *seq);
-// The NumPy ufunc `name` applied to (a, b): the element-wise operation of an
-// array on the left of a modelling object, which NumPy hands over to the
-// modelling object (see zrn_model_getset).
-PyObject *zrn_array_ufunc(const char *name, PyObject *a, PyObject *b);
-// The class attributes of the modelling types: __array_priority__, so that
-// NumPy's binary operators and comparisons give way to the modelling
-// objects' own, which build constraints (never truth values) element-wise.
-extern PyGetSetDef zrn_model_getset[];
+// __array_ufunc__ of the modelling types: NumPy calls it for every ufunc
+// that has a modelling object among its operands (A <= x, A + x, A += x,
+// np.less_equal(A, x) ...).  A comparison gives the constraint, or the
+// object array of constraints, that the modelling objects' own comparison
+// makes; every other ufunc runs NumPy's own loops with the modelling objects
+// held in object arrays, exactly as if they had no such method.
+PyObject *zrn_array_ufunc(PyObject *self, PyObject *args, PyObject *kwargs);
+#define ZRN_ARRAY_UFUNC_METHOD                                                                             \
+  {                                                                                                        \
+    "__array_ufunc__", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(zrn_array_ufunc)),   \
+        METH_VARARGS | METH_KEYWORDS, "NumPy's entry for ufuncs over modelling objects"                     \
+  }
 // The kind code of obj; EXPR_INVALID with ModelError
 // "Invalid object in operation: <...>" set for anything else (also null).
 int getExprType(PyObject *obj);

@@ -85,25 +85,6 @@ PyObject *zrn_negated_operand(PyObject *seq) {
   return PyNumber_Negative(floats.get());
 }
 
-PyObject *zrn_array_ufunc(const char *name, PyObject *a, PyObject *b) {
-  PyRef numpy(PyImport_ImportModule("numpy"));
-  if (!numpy) return nullptr;
-  PyRef fn(PyObject_GetAttrString(numpy.get(), name));
-  if (!fn) return nullptr;
-  return PyObject_CallFunctionObjArgs(fn.get(), a, b, nullptr);
-}
-
-namespace {
-
-// Above ndarray's 0.0 and the matrix's 10.0.
-PyObject *array_priority(PyObject *, void *) { return PyFloat_FromDouble(100.0); }
-
-}  // namespace
-
-PyGetSetDef zrn_model_getset[] = {
-    {"__array_priority__", array_priority, nullptr, "NumPy gives way to this object in binary operations", nullptr},
-    {nullptr, nullptr, nullptr, nullptr, nullptr}};
-
 int zrn_expr::kind_noerr(PyObject *obj) {
   if (obj == nullptr) return EXPR_INVALID;
   if (expression_Check(obj)) return EXPR_EXPRESSION;

@@ -83,7 +83,6 @@ PyTypeObject expression_type = {
     .tp_doc = PyDoc_STR("A linear or quadratic expression: constant, linear terms and products"),
     .tp_richcompare = zrn_richcompare,
     .tp_methods = expression_methods,
-    .tp_getset = zrn_model_getset,
 };
 
 expression_s *zrn_expr::expression_alloc() {

@@ -29,7 +29,6 @@ PyTypeObject linterm_type = {
     .tp_doc = PyDoc_STR("A coefficient times a variable"),
     .tp_richcompare = zrn_richcompare,
     .tp_methods = linterm_methods,
-    .tp_getset = zrn_model_getset,
 };
 
 PyObject *linterm_make(PyObject *var, double a) {

@@ -32,7 +32,6 @@ PyTypeObject quadterm_type = {
     .tp_doc = PyDoc_STR("A coefficient times the product of two variables"),
     .tp_richcompare = zrn_richcompare,
     .tp_methods = quadterm_methods,
-    .tp_getset = zrn_model_getset,
 };
 
 PyObject *quadterm_make(PyObject *x, PyObject *y, double a) {

@@ -24,18 +24,14 @@ PyObject *zrn_neg(PyObject *a) {
 namespace {
 
 // ---------------------------------------------------------------------------
-// Binary slots.  A NumPy array on the left arrives here because NumPy gives
-// way to the modelling objects (their __array_priority__): its ufunc does
-// the element-wise work.
+// Binary slots.
 
 PyObject *nb_add(PyObject *a, PyObject *b) {
-  if (zrn_is_ndarray(a)) return zrn_array_ufunc("add", a, b);
   if (zrn_is_array_or_sequence(b)) return PyNumber_Add(b, a);
   return zrn_alg_sum(a, b, 1.0);
 }
 
 PyObject *nb_subtract(PyObject *a, PyObject *b) {
-  if (zrn_is_ndarray(a)) return zrn_array_ufunc("subtract", a, b);
   if (zrn_is_array_or_sequence(b)) {
     PyRef neg(zrn_negated_operand(b));
     if (!neg) return nullptr;
@@ -45,13 +41,11 @@ PyObject *nb_subtract(PyObject *a, PyObject *b) {
 }
 
 PyObject *nb_multiply(PyObject *a, PyObject *b) {
-  if (zrn_is_ndarray(a)) return zrn_array_ufunc("multiply", a, b);
   if (zrn_is_array_or_sequence(b)) return PyNumber_Multiply(b, a);
   return zrn_mul(a, b);
 }
 
 PyObject *nb_true_divide(PyObject *a, PyObject *b) {
-  if (zrn_is_ndarray(a)) return zrn_array_ufunc("true_divide", a, b);
   if (zrn_is_array_or_sequence(b)) {
     PyRef one(PyFloat_FromDouble(1.0));
     if (!one) return nullptr;
@@ -63,7 +57,6 @@ PyObject *nb_true_divide(PyObject *a, PyObject *b) {
 }
 
 PyObject *nb_power(PyObject *a, PyObject *b, PyObject *) {
-  if (zrn_is_ndarray(a)) return zrn_array_ufunc("power", a, b);
   if (zrn_is_array_or_sequence(b)) return model_error("Cannot obtain a power with a vector as an exponent");
   return zrn_pow(a, b);
 }
@@ -73,13 +66,11 @@ PyObject *nb_negative(PyObject *a) { return zrn_neg(a); }
 PyObject *nb_absolute(PyObject *a) { return nl_route_unary(NL_ABS, a); }
 
 PyObject *nb_and(PyObject *a, PyObject *b) {
-  if (zrn_is_ndarray(a)) return zrn_array_ufunc("bitwise_and", a, b);
   if (zrn_is_array_or_sequence(b)) return PyNumber_And(b, a);
   return nl_route_logical(NL_AND, a, b, false);
 }
 
 PyObject *nb_or(PyObject *a, PyObject *b) {
-  if (zrn_is_ndarray(a)) return zrn_array_ufunc("bitwise_or", a, b);
   if (zrn_is_array_or_sequence(b)) return PyNumber_Or(b, a);
   return nl_route_logical(NL_OR, a, b, false);
 }

@@ -254,6 +254,7 @@ PyObject *var_extractQuadratic(PyObject *, PyObject *) { return Py_BuildValue("(
 PyMethodDef var_methods[] = {
     {"extractLinear", var_extractLinear, METH_NOARGS,
      "Return the linear part as a tuple (variables, coefficients): ([x], [1.0])"},
+    ZRN_ARRAY_UFUNC_METHOD,
     {"extractQuadratic", var_extractQuadratic, METH_NOARGS,
      "Return the quadratic part as a tuple (first variables, second variables, coefficients): ([], [], [])"},
     {nullptr, nullptr, 0, nullptr}};
@@ -277,7 +278,6 @@ PyTypeObject var_type = {
               "A decision variable.  Attributes: lb, ub, threshold, vartype, name.",
     .tp_richcompare = zrn_richcompare,
     .tp_methods = var_methods,
-    .tp_getset = zrn_model_getset,
     .tp_init = var_init,
     .tp_new = var_new,
 };

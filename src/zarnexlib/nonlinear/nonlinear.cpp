@@ -86,7 +86,6 @@ PyTypeObject nonlinear_type = {
     .tp_clear = nonlinear_clear,
     .tp_richcompare = nonlinear_richcompare,
     .tp_methods = nonlinear_methods,
-    .tp_getset = zrn_model_getset,
 };
 
 namespace {

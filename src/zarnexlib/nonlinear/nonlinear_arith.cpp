@@ -486,19 +486,16 @@ PyObject *nonlin_ilogical(int code, PyObject *a, PyObject *b) {
 
 // ---------------------------------------------------------------------------
 // Number slots.  An array or sequence on the right hands the operation to
-// its own element-wise operator; a NumPy array on the left (NumPy gives way
-// to the modelling objects) goes to its ufunc.
+// its own element-wise operator.
 
 namespace {
 
 PyObject *nb_add(PyObject *a, PyObject *b) {
-  if (zrn_is_ndarray(a)) return zrn_array_ufunc("add", a, b);
   if (zrn_is_array_or_sequence(b)) return PyNumber_Add(b, a);
   return nonlin_add(a, b);
 }
 
 PyObject *nb_subtract(PyObject *a, PyObject *b) {
-  if (zrn_is_ndarray(a)) return zrn_array_ufunc("subtract", a, b);
   if (zrn_is_array_or_sequence(b)) {
     PyRef neg(zrn_negated_operand(b));
     if (!neg) return nullptr;
@@ -508,13 +505,11 @@ PyObject *nb_subtract(PyObject *a, PyObject *b) {
 }
 
 PyObject *nb_multiply(PyObject *a, PyObject *b) {
-  if (zrn_is_ndarray(a)) return zrn_array_ufunc("multiply", a, b);
   if (zrn_is_array_or_sequence(b)) return PyNumber_Multiply(b, a);
   return nonlin_mul(a, b);
 }
 
 PyObject *nb_true_divide(PyObject *a, PyObject *b) {
-  if (zrn_is_ndarray(a)) return zrn_array_ufunc("true_divide", a, b);
   if (zrn_is_array_or_sequence(b)) {
     PyRef one(PyFloat_FromDouble(1.0));
     if (!one) return nullptr;
@@ -531,7 +526,6 @@ PyObject *vector_exponent() {
 }
 
 PyObject *nb_power(PyObject *a, PyObject *b, PyObject *) {
-  if (zrn_is_ndarray(a)) return zrn_array_ufunc("power", a, b);
   if (zrn_is_array_or_sequence(b)) return vector_exponent();
   return nonlin_pow(a, b);
 }
@@ -540,13 +534,11 @@ PyObject *nb_negative(PyObject *a) { return nonlin_instantiate_unary(NLC_NEG, a)
 PyObject *nb_absolute(PyObject *a) { return nonlin_instantiate_unary(NLC_ABS, a); }
 
 PyObject *nb_and(PyObject *a, PyObject *b) {
-  if (zrn_is_ndarray(a)) return zrn_array_ufunc("bitwise_and", a, b);
   if (zrn_is_array_or_sequence(b)) return PyNumber_And(b, a);
   return nonlin_logical(NLC_AND, a, b);
 }
 
 PyObject *nb_or(PyObject *a, PyObject *b) {
-  if (zrn_is_ndarray(a)) return zrn_array_ufunc("bitwise_or", a, b);
   if (zrn_is_array_or_sequence(b)) return PyNumber_Or(b, a);
   return nonlin_logical(NLC_OR, a, b);
 }

@@ -152,5 +152,6 @@ PyMethodDef nonlinear_methods[] = {
      "Return the linear terms of the expression as ([variables], [coefficients])"},
     {"extractQuadratic", nonlinear_extractQuadratic, METH_NOARGS,
      "Return the quadratic terms of the expression as ([first variables], [second variables], [coefficients])"},
+    ZRN_ARRAY_UFUNC_METHOD,
     {nullptr, nullptr, 0, nullptr},
 };
