@@ -68,7 +68,7 @@ extern PyNumberMethods var_number_methods;
 // Classification.
 
 // True for a numeric constant: float, int (bool too) or a NumPy scalar of
-// type float16/32/64, int8/16/32/64 or uint8/16/32/64.  Never sets an error.
+// type float16/32/64 or int8/16/32/64.  Never sets an error.
 bool zrn_is_numeric_const(PyObject *obj);
 // True for a NumPy array (or subclass).  Never sets an error.
 bool zrn_is_ndarray(PyObject *obj);
