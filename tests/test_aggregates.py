@@ -110,6 +110,12 @@ ERRORS = [
     ("Sum(np.array(['a']))", "Incorrect objects used in Sum, Dot, Prod, or aggregate functions"),
     ("Sum(NegativeLength())", "Invalid sequence of objects"),
     ("Sum([x, object()])", "Invalid object in operation: <"),
+    ("Sum([x, float('nan')])", "Invalid number in expression: NaN"),
+    ("Sum([float('nan')])", "Invalid number in expression: NaN"),
+    ("Sum([x*y, x, 1e30])", "Invalid number in expression: infinite coefficient or constant"),
+    ("Sum(np.array([1.0, np.nan]))", "Invalid number in expression: NaN"),
+    ("Prod([x, float('inf')])", "Invalid number in expression: infinite coefficient or constant"),
+    ("Sum([x*x*x, float('nan')])", "Invalid number in expression: NaN"),
 ]
 
 

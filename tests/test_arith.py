@@ -177,9 +177,9 @@ def test_errors(ns, code, message):
     ("x / (2*x)", "(x / 2*x)"),
     ("(x*y) / z", "(x*y / z)"),
     ("(x*y) * z", "(x*y * z)"),
-    ("(x*y) * (x + 1)", "(x*y * 1 + x)"),
-    ("(x*y + 1) * (x + 1)", "(1 + x*y * 1 + x)"),
-    ("(x + 1) ** 3", "(1 + x ** 3)"),
+    ("(x*y) * (x + 1)", "(x*y * (1 + x))"),
+    ("(x*y + 1) * (x + 1)", "((1 + x*y) * (1 + x))"),
+    ("(x + 1) ** 3", "((1 + x) ** 3)"),
     ("abs(x)", "abs (x)"),
     ("x & y", "and (x, y)"),
     ("x | y", "or (x, y)"),
@@ -198,6 +198,101 @@ def test_array_operand_goes_element_wise(ns, code, expected):
     r = eval(code, ns)
     assert isinstance(r, np.ndarray)
     assert [str(v) for v in r] == expected
+
+
+@pytest.mark.parametrize("code,expected", [
+    # unsigned and boolean arrays keep their values: no 255 + x for x - 1
+    ("x - np.array([1, 2], dtype=np.uint8)", ["-1 + x", "-2 + x"]),
+    ("x - np.array([1, 2], dtype=np.uint64)", ["-1 + x", "-2 + x"]),
+    ("x - np.array([True, False])", ["-1 + x", "  x"]),
+    ("np.array([1, 2], dtype=np.uint8) - x", ["1 - x", "2 - x"]),
+    ("(x*x*x) - np.array([1], dtype=np.uint16)", ["((x**2 * x) + -1.0)"]),
+    # an array on the left: NumPy hands the operator to the modelling object
+    ("np.array([1.0, 2.0]) + x", ["1 + x", "2 + x"]),
+    ("np.array([1.0, 2.0]) - x", ["1 - x", "2 - x"]),
+    ("np.array([1.0, 2.0]) * x", ["x", "2*x"]),
+    ("np.array([1.0, 2.0]) / x", ["(1.0 / x)", "(2.0 / x)"]),
+    ("np.array([2.0, 3.0]) ** x", ["(2.0 ** x)", "(3.0 ** x)"]),
+    ("np.array([2.0]) * (x*x*x)", ["((x**2 * x) * 2.0)"]),
+])
+def test_array_operand_keeps_its_values(ns, code, expected):
+    r = eval(code, ns)
+    assert isinstance(r, np.ndarray) and r.dtype == object
+    assert [str(v) for v in r] == expected
+
+
+NAN_MSG = "Invalid number in expression: NaN"
+INF_MSG = "Invalid number in expression: infinite coefficient or constant"
+
+
+@pytest.mark.parametrize("code,message", [
+    ("nan * x", NAN_MSG),
+    ("x * nan", NAN_MSG),
+    ("x + nan", NAN_MSG),
+    ("nan - (x + y)", NAN_MSG),
+    ("x / nan", NAN_MSG),
+    ("x ** nan", NAN_MSG),
+    ("nan ** x", NAN_MSG),
+    ("(x*y) * np.float64(nan)", NAN_MSG),
+    ("(x*x*x) + nan", NAN_MSG),
+    ("(x*x*x) * nan", NAN_MSG),
+    ("(x ** 2.5) / nan", NAN_MSG),
+    ("inf * x", INF_MSG),
+    ("-inf * x <= 1", INF_MSG),
+    ("x + inf", INF_MSG),
+    ("(x + y) * 1e20", INF_MSG),
+    ("x * 10**400", INF_MSG),
+    ("x / 1e-300", INF_MSG),
+    ("(x*y) / 1e-300", INF_MSG),
+    ("(x + 2*y) / 1e-300", INF_MSG),
+    ("(1e19 * x) * 100", INF_MSG),
+    ("(x*x*x) * inf", INF_MSG),
+    ("x ** inf", INF_MSG),
+])
+def test_numbers_are_checked_where_they_enter(ns, code, message):
+    with pytest.raises(zarnex.ModelError) as info:
+        eval(code, dict(ns, nan=float("nan"), inf=float("inf")))
+    assert str(info.value) == message
+
+
+@pytest.mark.parametrize("op", ["+=", "-=", "*=", "/=", "**="])
+@pytest.mark.parametrize("left", ["x", "2*x", "x*y", "x + y", "x*x*x"])
+def test_in_place_numbers_are_checked(ns, left, op):
+    env = dict(ns, nan=float("nan"))
+    exec(f"a = {left}", env)
+    before = str(env["a"])
+    with pytest.raises(zarnex.ModelError, match=f"^{NAN_MSG}$"):
+        exec(f"a {op} nan", env)
+    assert str(env["a"]) == before
+
+
+@pytest.mark.parametrize("code,message", [
+    # denominators that are identically zero, whatever their kind
+    ("1 / ((x*y) * 0)", "Division by zero"),
+    ("(x + 1) / ((x*y) * 0)", "Division by zero"),
+    ("(x*x*x) / ((x + y) - (x + y))", "Division by zero"),
+    ("(x*x*x) / ((x*y) * 0)", "Division by zero"),
+    ("(x*x*x) / zarnex.Sum([])", "Division by zero"),
+    ("x / ((x + y) - (x + y))", "Division of variable by zero"),
+    ("(x + y) / ((x + y) - (x + y))", "Division by zero"),
+    ("(x*y) / ((2*x) - (2*x))", "Division by zero of a bilinear term"),
+    ("x / (0 * x)", "Division of variable by zero"),
+    ("x / ((x*y) * 0)", "Division by zero of a variable"),
+    ("(x*y) / ((x*y) * 0)", "Division by zero of a bilinear term"),
+    ("(x + y) / 0", "Division by zero"),
+])
+def test_division_by_an_identically_zero_operand(ns, code, message):
+    with pytest.raises(zarnex.ModelError) as info:
+        eval(code, ns)
+    assert str(info.value) == message
+
+
+@pytest.mark.parametrize("left", ["x", "x + 1", "x*y", "x*x*x", "(x*x*x) * 2"])
+def test_in_place_division_by_an_identically_zero_operand(ns, left):
+    env = dict(ns)
+    exec(f"a = {left}; d = (x*y) * 0", env)
+    with pytest.raises(zarnex.ModelError, match="^Division by zero"):
+        exec("a /= d", env)
 
 
 # ---------------------------------------------------------------------------

@@ -69,6 +69,63 @@ def test_constructor_errors(x, kwargs, match):
         zarnex.constraint(**kwargs)
 
 
+NAN, INF_F = float("nan"), float("inf")
+
+
+@pytest.mark.parametrize("kwargs, message", [
+    ({"lb": NAN}, "Invalid constraint lower bound: NaN"),
+    ({"ub": NAN}, "Invalid constraint upper bound: NaN"),
+    ({"lb": 0, "ub": NAN}, "Invalid constraint upper bound: NaN"),
+    ({"lb": INF_F}, "Invalid constraint lower bound: +infinity"),
+    ({"lb": 1e20, "ub": 1e30}, "Invalid constraint lower bound: +infinity"),
+    ({"ub": -INF_F}, "Invalid constraint upper bound: -infinity"),
+    ({"sense": zarnex.leq, "rhs": NAN}, "Invalid constraint right-hand side: NaN"),
+    ({"sense": zarnex.rng, "rhs": NAN}, "Invalid constraint right-hand side: NaN"),
+    ({"sense": zarnex.leq, "rhs": -INF_F}, "Invalid constraint right-hand side: -infinity"),
+    ({"sense": zarnex.geq, "rhs": INF_F}, "Invalid constraint right-hand side: +infinity"),
+    ({"sense": zarnex.eq, "rhs": INF_F}, "Invalid constraint right-hand side: +infinity"),
+    ({"sense": zarnex.eq, "rhs": -1e20}, "Invalid constraint right-hand side: -infinity"),
+])
+def test_constructor_refuses_impossible_bounds(x, kwargs, message):
+    with pytest.raises(zarnex.ModelError) as info:
+        zarnex.constraint(body=x, **kwargs)
+    assert str(info.value) == message
+
+
+@pytest.mark.parametrize("kwargs, bounds", [
+    ({"lb": -INF_F, "ub": INF_F}, (-INF, INF)),
+    ({"sense": zarnex.leq, "rhs": INF_F}, (-INF, INF)),
+    ({"sense": zarnex.geq, "rhs": -INF_F}, (-INF, INF)),
+])
+def test_infinite_bounds_on_their_free_side(x, kwargs, bounds):
+    c = zarnex.constraint(body=x, **kwargs)
+    assert (c.lb, c.ub) == bounds
+
+
+@pytest.mark.parametrize("body, message", [
+    (NAN, "Invalid number in expression: NaN"),
+    (INF_F, "Invalid number in expression: infinite coefficient or constant"),
+])
+def test_constant_body_must_be_finite(body, message):
+    with pytest.raises(zarnex.ModelError) as info:
+        zarnex.constraint(body=body, lb=0)
+    assert str(info.value) == message
+
+
+@pytest.mark.parametrize("attr, value, message", [
+    ("lb", NAN, "Invalid constraint lower bound: NaN"),
+    ("ub", NAN, "Invalid constraint upper bound: NaN"),
+    ("lb", INF_F, "Invalid constraint lower bound: +infinity"),
+    ("ub", -1e25, "Invalid constraint upper bound: -infinity"),
+])
+def test_assignment_refuses_impossible_bounds(x, attr, value, message):
+    c = zarnex.constraint(body=x, lb=1, ub=2)
+    with pytest.raises(zarnex.ModelError) as info:
+        setattr(c, attr, value)
+    assert str(info.value) == message
+    assert (c.lb, c.ub) == (1.0, 2.0)
+
+
 def test_constructor_type_errors(x):
     with pytest.raises(TypeError):
         zarnex.constraint(body=x, lb="a")

@@ -22,7 +22,7 @@ def lp_model():
     p.addVariable(x, y, z)
     p.addConstraint(zarnex.constraint(x + 2 * y <= 4, name="c1"),
                     zarnex.constraint(3 * x + y <= 6, name="c2"),
-                    zarnex.constraint(-1 <= x - y + z <= 5, name="rng"))
+                    zarnex.constraint(body=x - y + z, lb=-1, ub=5, name="rng"))
     p.setObjective(x + y + z)
     return p, 4.8
 

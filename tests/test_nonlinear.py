@@ -161,6 +161,72 @@ def test_print_depth_budget(ns, depth, cut):
     assert ("(x ** 1.5)" in text) != cut
 
 
+def chain(x, depth):
+    r = x
+    for _ in range(depth):
+        r = (r + 1) * x
+    return r
+
+
+@pytest.mark.parametrize("code,linear", [
+    ("zarnex.Sum([d, d])", ([], [])),
+    ("zarnex.Sum([d, 2*x, d])", (["x"], [2.0])),
+    ("zarnex.Sum((d, d, d, y))", (["y"], [1.0])),
+    ("d + d", ([], [])),
+    ("d - d", ([], [])),
+    ("d * 2", ([], [])),
+    ("-d", ([], [])),
+])
+def test_trees_deeper_than_the_recursion_limit(ns, code, linear):
+    # Sum copies its first element, and a sum copies its left operand: the
+    # copy of a tree thousands of levels deep must not recurse.
+    d = nested(ns["x"], 3000)
+    r = eval(code, dict(ns, d=d))
+    assert type(r).__name__ == "nonlinear"
+    vars_, coefs = r.extractLinear()
+    assert ([str(v) for v in vars_], coefs) == linear
+    assert "[MAX RECURS LEV]" in str(r)
+    c = r <= 4
+    assert type(c) is zarnex.constraint
+
+
+def test_deep_chain_of_sums_and_products(ns):
+    # Each step copies the tree so far into a new sum.
+    x = ns["x"]
+    d = chain(x, 1100)
+    assert 1100 > sys.getrecursionlimit()
+    r = zarnex.Sum([d, d, 3 * x])
+    assert r.extractLinear() == ([x], [3.0])
+    assert type(d + d).__name__ == "nonlinear"
+
+
+@pytest.mark.parametrize("code,text", [
+    # A sum inside a product, a quotient, a power or on the right of a
+    # difference prints in parentheses.
+    ("(y - x**2) * (y - x**2)", "((y - x**2) * (y - x**2))"),
+    ("(x + 1) * (x*y)", "((1 + x) * x*y)"),
+    ("(x + y) * f", "((x + y) * (x*y * z))"),
+    ("f * (2*x - y + 3)", "((x*y * z) * (3 +2 x - y))"),
+    ("(x + 1) ** 2.5", "((1 + x) ** 2.5)"),
+    ("2 ** (x + y)", "(2 ** (x + y))"),
+    ("f / (x + y)", "((x*y * z) / (x + y))"),
+    ("(x + y) / f", "((x + y) / (x*y * z))"),
+    ("1 / (x*y + 1)", "(1 / (1 + x*y))"),
+    ("f - (x + y)", "((x*y * z) - (x + y))"),
+    ("(x*y*z*w) / (x - y)", "(((x*y * z) * w) / (x - y))"),
+    # what is not a sum prints as it did
+    ("f / y", "((x*y * z) / y)"),
+    ("f * (2*x)", "((x*y * z) * 2*x)"),
+    ("(x + y) - f", "(  x + y - (x*y * z))"),
+    ("f + (x + y)", "((x*y * z) +   x + y)"),
+    ("-(f + x)", "- (((x*y * z) + x))"),
+    ("abs(x + y)", "abs (  x + y)"),
+])
+def test_sums_print_in_parentheses(ns, code, text):
+    r = eval(code, ns)
+    assert str(r) == text == repr(r)
+
+
 @pytest.mark.parametrize("code,body,lb,ub", [
     ("g <= 3", "(x ** 2.5)", -INF, 3.0),
     ("g >= 3", "(x ** 2.5)", 3.0, INF),
@@ -237,12 +303,22 @@ def test_extraction(ns, code, linear, quadratic):
     assert quad == ([vs[i] for i in quadratic[0]], [vs[i] for i in quadratic[1]], quadratic[2])
 
 
-@pytest.mark.parametrize("depth,linear", [(60, [1.0]), (70, [])])
-def test_extraction_stops_at_depth_budget(ns, depth, linear):
+@pytest.mark.parametrize("depth,linear", [(60, [1.0]), (63, [-1.0]), (64, None), (70, None), (101, None)])
+def test_extraction_refuses_a_tree_deeper_than_the_limit(ns, depth, linear):
+    # Leaving the deeper part out would give a wrong coefficient without a
+    # word (70 negations of x would read as no term at all); a tree that
+    # deep cannot be added to a problem either.
     t = ns["x"] + ns["g"]
     for _ in range(depth):
         t = -t
-    assert t.extractLinear() == ([ns["x"]] * len(linear), linear)
+    if linear is not None:
+        assert t.extractLinear() == ([ns["x"]], linear)
+        return
+    for extract in (t.extractLinear, t.extractQuadratic):
+        with pytest.raises(zarnex.ModelError) as info:
+            extract()
+        assert str(info.value) == ("The expression tree depth reached the maximum limit, "
+                                   "please reformulate or simplify the expression")
 
 
 @pytest.mark.parametrize("code", ["f * 1", "1 * f", "f / 1", "f ** 1", "f + 0", "0 + f", "f - 0", "f * 1.0"])

@@ -96,7 +96,7 @@ def test_default_name_follows_serial():
     ({"vartype": zarnex.integer}, "lb", 0.2, (1.0, INF, 2)),
     ({"vartype": zarnex.integer}, "ub", 2.9, (0.0, 2.0, 2)),
     ({}, "lb", 0.2, (0.2, INF, 0)),
-    ({}, "ub", -1e40, (0.0, -1e40, 0)),
+    ({}, "ub", -5, (0.0, -5.0, 0)),
     ({}, "lb", -1e40, (-INF, INF, 0)),
     ({"ub": 7}, "ub", 1e20, (0.0, INF, 0)),
     ({"ub": 7}, "ub", 1, (0.0, 1.0, 0)),
@@ -222,3 +222,45 @@ def test_side_maps_do_not_grow():
         print(rss() - start)
     """)
     assert int(out) < 30 * 2**20
+
+
+@pytest.mark.parametrize("kwargs,message", [
+    ({"lb": float("nan")}, "Invalid variable lower bound: NaN"),
+    ({"ub": float("nan")}, "Invalid variable upper bound: NaN"),
+    ({"threshold": float("nan")}, "Invalid variable threshold: NaN"),
+    ({"lb": float("inf")}, "Invalid variable lower bound: +infinity"),
+    ({"lb": 1e20}, "Invalid variable lower bound: +infinity"),
+    ({"ub": -float("inf")}, "Invalid variable upper bound: -infinity"),
+    ({"ub": -1e40, "vartype": zarnex.integer}, "Invalid variable upper bound: -infinity"),
+    ({"threshold": float("inf"), "vartype": zarnex.semicontinuous}, "Invalid variable threshold: +infinity"),
+])
+def test_constructor_refuses_impossible_bounds(kwargs, message):
+    with pytest.raises(zarnex.ModelError) as info:
+        zarnex.var(**kwargs)
+    assert str(info.value) == message
+
+
+@pytest.mark.parametrize("attr,value,message", [
+    ("lb", float("nan"), "Invalid variable lower bound: NaN"),
+    ("ub", float("nan"), "Invalid variable upper bound: NaN"),
+    ("threshold", float("nan"), "Invalid variable threshold: NaN"),
+    ("lb", float("inf"), "Invalid variable lower bound: +infinity"),
+    ("ub", -1e40, "Invalid variable upper bound: -infinity"),
+    ("threshold", 1e20, "Invalid variable threshold: +infinity"),
+])
+def test_assignment_refuses_impossible_bounds(attr, value, message):
+    x = zarnex.var(lb=1, ub=5, vartype=zarnex.semicontinuous)
+    with pytest.raises(zarnex.ModelError) as info:
+        setattr(x, attr, value)
+    assert str(info.value) == message
+    assert (x.lb, x.ub, x.threshold) == (1.0, 5.0, -INF)
+
+
+@pytest.mark.parametrize("kwargs,bounds", [
+    ({"lb": -float("inf"), "ub": float("inf")}, (-INF, INF)),
+    ({"lb": -1e40, "ub": 1e40}, (-INF, INF)),
+    ({"lb": -3, "ub": -2}, (-3.0, -2.0)),
+])
+def test_infinite_bounds_on_their_free_side(kwargs, bounds):
+    x = zarnex.var(**kwargs)
+    assert (x.lb, x.ub) == bounds

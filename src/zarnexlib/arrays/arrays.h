@@ -4,6 +4,9 @@
 
 #include <Python.h>
 
+// True for an array of npvar, npexpr or npconstraint.
+bool zrn_is_model_array(PyObject *obj);
+
 // zarnex.vars(*indices, name="x", lb=0, ub=inf, threshold=-inf, vartype=continuous)
 PyObject *zarnexmod_vars(PyObject *module, PyObject *args, PyObject *kwargs);
 // zarnex.Dot(t1, t2, ..., out=None)

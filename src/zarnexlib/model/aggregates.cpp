@@ -13,6 +13,7 @@
 
 #include "arrays/arrays.h"
 #include "model/expression_impl.h"
+#include "model/numbers.h"
 #include "module/pyref.h"
 
 using namespace zrn_expr;
@@ -164,6 +165,7 @@ int add_into(expression_s *e, int kind, PyObject *obj) {
 int fold_element(PyObject *element, void *ctx) {
   fold_state *st = static_cast<fold_state *>(ctx);
   if (element == Py_None) return 0;
+  if (zrn_check_operand(element) != 0) return -1;
   PyObject *acc = st->acc ? st->acc.get() : Py_None;
   // Only an accumulator that nobody else can see may change in place.
   bool owned = st->acc && Py_REFCNT(acc) == 1;
@@ -316,14 +318,17 @@ PyObject *zarnexmod_Or(PyObject *, PyObject *args) { return fold(FOLD_OR, args);
 PyMethodDef linterm_methods[] = {
     {"extractLinear", linterm_extractLinear, METH_NOARGS, ZRN_EXTRACT_LINEAR_DOC},
     {"extractQuadratic", no_quadratic, METH_NOARGS, ZRN_EXTRACT_QUADRATIC_DOC},
+    ZRN_ARRAY_UFUNC_METHOD,
     {nullptr, nullptr, 0, nullptr}};
 
 PyMethodDef quadterm_methods[] = {
     {"extractLinear", no_linear, METH_NOARGS, ZRN_EXTRACT_LINEAR_DOC},
     {"extractQuadratic", quadterm_extractQuadratic, METH_NOARGS, ZRN_EXTRACT_QUADRATIC_DOC},
+    ZRN_ARRAY_UFUNC_METHOD,
     {nullptr, nullptr, 0, nullptr}};
 
 PyMethodDef expression_methods[] = {
     {"extractLinear", expression_extractLinear, METH_NOARGS, ZRN_EXTRACT_LINEAR_DOC},
     {"extractQuadratic", expression_extractQuadratic, METH_NOARGS, ZRN_EXTRACT_QUADRATIC_DOC},
+    ZRN_ARRAY_UFUNC_METHOD,
     {nullptr, nullptr, 0, nullptr}};

@@ -4,10 +4,12 @@
 
 #include <structmember.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "model/descriptor.h"
 #include "model/expr.h"
+#include "model/numbers.h"
 #include "model/print.h"
 #include "model/sidemaps.h"
 #include "model/var.h"
@@ -70,7 +72,18 @@ PyObject *constructor_body(PyObject *body) {
     PyErr_SetString(zpy_model_exc, "Invalid expression passed as body of constraint");
     return nullptr;
   }
+  if (zrn_check_operand(body) != 0) return nullptr;
   return item ? item.release() : Py_NewRef(body);
+}
+
+// The right-hand side of a sense: it is the upper bound of <=, the lower
+// bound of >=, both of =; other senses leave the constraint free.
+int check_rhs(long sense, double rhs) {
+  const char *what = "constraint right-hand side";
+  if (std::isnan(rhs)) return zrn_check_upper_bound(rhs, what);  // refused for every sense
+  if ((sense == SENSE_LEQ || sense == SENSE_EQ) && zrn_check_upper_bound(rhs, what) != 0) return -1;
+  if ((sense == SENSE_GEQ || sense == SENSE_EQ) && zrn_check_lower_bound(rhs, what) != 0) return -1;
+  return 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -98,6 +111,9 @@ int constraint_init(PyObject *self, PyObject *args, PyObject *kwargs) {
   if (name != nullptr && name != Py_None && constraint_setname(c, name) != 0) return -1;
 
   const bool has_lb = lb != LB_ABSENT, has_ub = ub != UB_ABSENT, has_rhs = rhs != RHS_ABSENT;
+  if (has_lb && zrn_check_lower_bound(lb, "constraint lower bound") != 0) return -1;
+  if (has_ub && zrn_check_upper_bound(ub, "constraint upper bound") != 0) return -1;
+  if (has_rhs && check_rhs(sense, rhs) != 0) return -1;
   if (ub + 1e-6 < lb) {
     PyErr_SetString(zpy_model_exc, "Constraint defined infeasible: lower bound > upper bound");
     return -1;
@@ -217,7 +233,8 @@ int constraint_setattro(PyObject *self, PyObject *attr, PyObject *value) {
     }
     const double b = PyFloat_AsDouble(value);
     if (b == -1.0 && PyErr_Occurred()) return -1;
-    return lower ? constraint_setlb(c, b) : constraint_setub(c, b);
+    if (lower) return zrn_check_lower_bound(b, "constraint lower bound") != 0 ? -1 : constraint_setlb(c, b);
+    return zrn_check_upper_bound(b, "constraint upper bound") != 0 ? -1 : constraint_setub(c, b);
   }
   if (name_is(name, "name")) {
     if (value != nullptr) return constraint_setname(c, value);
@@ -253,6 +270,21 @@ PyObject *constraint_copy(PyObject *self, PyObject *) {
   return copy.release();
 }
 
+// A constraint is not a truth value.  Python's chained comparison
+// lb <= body <= ub asks for the truth of its first comparison and keeps only
+// the second one, and `if x == y:` would always be taken: both would give a
+// wrong model without a word, so the question itself is refused.
+int constraint_bool(PyObject *) {
+  PyErr_SetString(PyExc_TypeError,
+                  "A constraint has no truth value: chained comparisons such as lb <= body <= ub are not "
+                  "supported; write a ranged constraint as zarnex.constraint(body=..., lb=..., ub=...)");
+  return -1;
+}
+
+PyNumberMethods constraint_number_methods = {
+    .nb_bool = constraint_bool,
+};
+
 PyMethodDef constraint_methods[] = {
     {"copy", constraint_copy, METH_NOARGS, "Return a copy of the constraint as a new object"},
     {nullptr, nullptr, 0, nullptr}};
@@ -270,6 +302,7 @@ PyTypeObject constraint_type = {
     .tp_itemsize = 0,
     .tp_dealloc = constraint_dealloc,
     .tp_repr = constraint_str,
+    .tp_as_number = &constraint_number_methods,
     .tp_str = constraint_str,
     .tp_getattro = constraint_getattro,
     .tp_setattro = constraint_setattro,

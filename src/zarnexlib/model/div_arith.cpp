@@ -2,6 +2,7 @@
 // the few quotients that cancel a variable give a smaller kind; everything
 // else is a nonlinear quotient.
 #include "model/expression_impl.h"
+#include "model/numbers.h"
 #include "model/nonlinear_routes.h"
 #include "module/pyref.h"
 
@@ -9,7 +10,13 @@ using namespace zrn_expr;
 
 namespace {
 
-PyObject *nonlinear_division(PyObject *a, PyObject *b) { return nl_route_binary(NL_DIV, a, b); }
+// The quotient as a tree; a denominator that is identically zero (a product
+// scaled by zero, an expression whose terms cancelled) is refused like the
+// number 0.
+PyObject *nonlinear_division(PyObject *a, PyObject *b) {
+  if (zrn_is_zero(b)) return model_error("Division by zero");
+  return nl_route_binary(NL_DIV, a, b);
+}
 
 // The nonlinear quotient num / den where num is a new float or term.
 PyObject *nonlinear_division_of(PyObject *num_owned, PyObject *den) {
@@ -95,6 +102,7 @@ PyObject *zrn_div(PyObject *a, PyObject *b) {
     getExprType(b);
     return nullptr;
   }
+  if (zrn_check_operands(a, b) != 0) return nullptr;
   if (ka == EXPR_NONLINEAR || kb == EXPR_NONLINEAR) return nonlinear_division(a, b);
 
   double k;

@@ -74,6 +74,22 @@ bool zrn_is_numeric_const(PyObject *obj);
 bool zrn_is_ndarray(PyObject *obj);
 // True for a NumPy array or any object the interpreter takes for a sequence.
 bool zrn_is_array_or_sequence(PyObject *obj);
+// -A for an array or sequence A, the operand of a - A = (-A) + a.  Arrays of
+// unsigned integers or booleans are read as floats first: NumPy's own
+// negation would wrap them around (-1 as 255) or refuse them.
+PyObject *zrn_negated_operand(PyObject *seq);
+// __array_ufunc__ of the modelling types: NumPy calls it for every ufunc
+// that has a modelling object among its operands (A <= x, A + x, A += x,
+// np.less_equal(A, x) ...).  A comparison gives the constraint, or the
+// object array of constraints, that the modelling objects' own comparison
+// makes; every other ufunc runs NumPy's own loops with the modelling objects
+// held in object arrays, exactly as if they had no such method.
+PyObject *zrn_array_ufunc(PyObject *self, PyObject *args, PyObject *kwargs);
+#define ZRN_ARRAY_UFUNC_METHOD                                                                             \
+  {                                                                                                        \
+    "__array_ufunc__", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(zrn_array_ufunc)),   \
+        METH_VARARGS | METH_KEYWORDS, "NumPy's entry for ufuncs over modelling objects"                     \
+  }
 // The kind code of obj; EXPR_INVALID with ModelError
 // "Invalid object in operation: <...>" set for anything else (also null).
 int getExprType(PyObject *obj);
@@ -84,6 +100,10 @@ int getExprType(PyObject *obj);
 int isObjectConst(PyObject *obj, int *kind = nullptr, double *value = nullptr);
 // An expression with no linear and no quadratic part (maps absent).
 bool expression_isconst(const expression_s *e);
+// An operand that is identically zero, as a denominator must not be: the
+// number 0, a term with the coefficient 0, or an expression whose constant is
+// 0 and whose terms are absent or all cancelled.  Never sets an error.
+bool zrn_is_zero(PyObject *obj);
 
 // ---------------------------------------------------------------------------
 // Construction and copies.

@@ -71,6 +71,20 @@ bool zrn_is_ndarray(PyObject *obj) {
 // NumPy arrays provide the sequence protocol, so one test covers both.
 bool zrn_is_array_or_sequence(PyObject *obj) { return obj != nullptr && PySequence_Check(obj); }
 
+PyObject *zrn_negated_operand(PyObject *seq) {
+  if (!zrn_is_ndarray(seq)) return PyNumber_Negative(seq);
+  PyRef dtype(PyObject_GetAttrString(seq, "dtype"));
+  if (!dtype) return nullptr;
+  PyRef kind(PyObject_GetAttrString(dtype.get(), "kind"));
+  if (!kind) return nullptr;
+  const char *k = PyUnicode_Check(kind.get()) ? PyUnicode_AsUTF8(kind.get()) : nullptr;
+  if (k == nullptr) PyErr_Clear();
+  if (k == nullptr || (k[0] != 'u' && k[0] != 'b')) return PyNumber_Negative(seq);
+  PyRef floats(PyObject_CallMethod(seq, "astype", "s", "float64"));
+  if (!floats) return nullptr;
+  return PyNumber_Negative(floats.get());
+}
+
 int zrn_expr::kind_noerr(PyObject *obj) {
   if (obj == nullptr) return EXPR_INVALID;
   if (expression_Check(obj)) return EXPR_EXPRESSION;
@@ -107,6 +121,23 @@ int isObjectConst(PyObject *obj, int *kind, double *value) {
     return 1;
   }
   return 0;
+}
+
+bool zrn_is_zero(PyObject *obj) {
+  switch (kind_noerr(obj)) {
+    case EXPR_CONST: {
+      double v = PyFloat_AsDouble(obj);
+      if (v == -1.0 && PyErr_Occurred()) {
+        PyErr_Clear();
+        return false;
+      }
+      return v == 0.0;
+    }
+    case EXPR_LINTERM: return as_lt(obj)->coef == 0.0;
+    case EXPR_QUADTERM: return as_qt(obj)->coef == 0.0;
+    case EXPR_EXPRESSION: return as_ex(obj)->constant == 0.0 && !expression_hasterms(as_ex(obj));
+    default: return false;
+  }
 }
 
 int zrn_expr::constlike(PyObject *obj, double *value) {

@@ -6,6 +6,7 @@
 
 #include "model/aggregates.h"
 #include "model/expression_impl.h"
+#include "model/numbers.h"
 #include "model/nonlinear_routes.h"
 #include "model/print.h"
 #include "model/sidemaps.h"
@@ -54,6 +55,7 @@ int scale_linmap(linmap *m, double f) {
   std::vector<PyObject *> vanished;
   int r = linmap_each(m, [&](PyObject *x, double a) {
     double v = a * f;
+    if (zrn_check_coefficient(v) != 0) return -1;
     if (v != 0.0) return linmap_set(m, x, v);  // overwrites in place
     try {
       vanished.push_back(x);
@@ -101,6 +103,7 @@ bool expression_isconst(const expression_s *e) { return e->linear == nullptr && 
 // Amending primitives.
 
 int expression_setlinterm(expression_s *e, PyObject *x, double a) {
+  if (zrn_check_coefficient(a) != 0) return -1;
   if (e->linear == nullptr && a == 0.0) return 0;
   if (ensure_linear(e) != 0 || linmap_set(e->linear, x, a) != 0)
     return model_error_int("Error amending expression");
@@ -109,6 +112,7 @@ int expression_setlinterm(expression_s *e, PyObject *x, double a) {
 
 int expression_addlinterm(expression_s *e, PyObject *x, double a) {
   if (a == 0.0) return 0;
+  if (zrn_check_coefficient(a) != 0) return -1;
   if (ensure_linear(e) != 0 || linmap_add(e->linear, x, a) != 0)
     return model_error_int("Error amending linear expression");
   return 0;
@@ -116,11 +120,13 @@ int expression_addlinterm(expression_s *e, PyObject *x, double a) {
 
 int expression_addquadterm(expression_s *e, PyObject *x, PyObject *y, double a) {
   if (a == 0.0) return 0;
+  if (zrn_check_coefficient(a) != 0) return -1;
   if (add_product(e, x, y, a) != 0) return model_error_int("Cannot amend quadratic expression");
   return 0;
 }
 
 int expression_setquadterm(expression_s *e, PyObject *x, PyObject *y, double a) {
+  if (zrn_check_coefficient(a) != 0) return -1;
   if (a == 0.0 && e->quad == nullptr) return 0;
   if (var_serial(y) < var_serial(x)) std::swap(x, y);
   linmap *inner = nullptr;
@@ -144,8 +150,13 @@ PyObject *expression_scale_inplace(expression_s *e, double f) {
   }
   if (f == 1.0) return self;
   e->constant *= f;
+  if (zrn_check_coefficient(e->constant) != 0) {
+    Py_DECREF(self);
+    return nullptr;
+  }
   if (e->linear != nullptr && scale_linmap(e->linear, f) != 0) {
     Py_DECREF(self);
+    if (PyErr_Occurred()) return nullptr;
     return model_error("Could not modify linear part in multiplication");
   }
   if (e->quad != nullptr) {
@@ -164,6 +175,7 @@ PyObject *expression_scale_inplace(expression_s *e, double f) {
     for (PyObject *x : emptied) quadmap_del(e->quad, x);
     if (r != 0) {
       Py_DECREF(self);
+      if (PyErr_Occurred()) return nullptr;
       return model_error("Could not modify quadratic part in multiplication");
     }
   }
@@ -184,27 +196,34 @@ PyObject *expression_copy(PyObject *obj, double f) {
     double c = PyFloat_AsDouble(obj);
     if (c == -1.0 && PyErr_Occurred()) return nullptr;
     e->constant = c * f;
+    if (zrn_check_coefficient(e->constant) != 0) return nullptr;
   } else if (var_Check(obj)) {
+    if (zrn_check_coefficient(f) != 0) return nullptr;
     if (ensure_linear(e) != 0 || linmap_set(e->linear, obj, f) != 0)
       return model_error("Cannot copy expression");
   } else if (linterm_Check(obj)) {
+    if (zrn_check_coefficient(f * as_lt(obj)->coef) != 0) return nullptr;
     if (ensure_linear(e) != 0 || linmap_set(e->linear, as_lt(obj)->var, f * as_lt(obj)->coef) != 0)
       return model_error("Cannot copy linear term into expression");
   } else if (quadterm_Check(obj)) {
     quadterm_s *q = as_qt(obj);
+    if (zrn_check_coefficient(f * q->coef) != 0) return nullptr;
     if (add_product(e, q->var1, q->var2, f * q->coef) != 0)
       return model_error("Cannot copy quadratic term into expression");
   } else if (expression_Check(obj)) {
     expression_s *src = as_ex(obj);
     e->constant = src->constant * f;
+    if (zrn_check_coefficient(e->constant) != 0) return nullptr;
     bool exact = std::fabs(f - 1.0) <= 1e-15;
     if (src->linear != nullptr) {
       if (exact) {
         if (linmap_copy(&e->linear, src->linear) != 0) return model_error("Cannot copy expression");
       } else {
         if (ensure_linear(e) != 0) return model_error("Cannot copy expression");
-        if (linmap_each(src->linear, [&](PyObject *x, double a) { return linmap_set(e->linear, x, a * f); }) != 0)
-          return model_error("Cannot copy expression");
+        if (linmap_each(src->linear, [&](PyObject *x, double a) {
+              return zrn_check_coefficient(a * f) != 0 ? -1 : linmap_set(e->linear, x, a * f);
+            }) != 0)
+          return PyErr_Occurred() ? nullptr : model_error("Cannot copy expression");
       }
     }
     if (src->quad != nullptr) {
@@ -214,9 +233,10 @@ PyObject *expression_copy(PyObject *obj, double f) {
         e->quad = quadmap_new();
         if (e->quad == nullptr) return model_error("Cannot copy expression");
         int r = quadmap_each_product(src->quad, [&](PyObject *x, PyObject *y, double a) {
+          if (zrn_check_coefficient(a * f) != 0) return -1;
           return a * f == 0.0 ? 0 : quadmap_add(e->quad, x, y, a * f);
         });
-        if (r != 0) return model_error("Cannot copy expression");
+        if (r != 0) return PyErr_Occurred() ? nullptr : model_error("Cannot copy expression");
       }
     }
     if (src->qindex != nullptr) {
@@ -240,8 +260,9 @@ int expression_merge(expression_s *e, PyObject *b, double f) {
   if (zrn_is_numeric_const(b)) {
     double c = PyFloat_AsDouble(b);
     if (c == -1.0 && PyErr_Occurred()) return -1;
+    if (zrn_check_coefficient(c) != 0) return -1;
     e->constant += f * c;
-    return 0;
+    return zrn_check_coefficient(e->constant);
   }
   if (var_Check(b)) return expression_addlinterm(e, b, f);
   if (linterm_Check(b)) return expression_addlinterm(e, as_lt(b)->var, f * as_lt(b)->coef);
@@ -258,6 +279,7 @@ int expression_merge(expression_s *e, PyObject *b, double f) {
     }
     expression_s *src = as_ex(b);
     e->constant += f * src->constant;
+    if (zrn_check_coefficient(e->constant) != 0) return -1;
     if (src->linear != nullptr) {
       if (ensure_linear(e) != 0) return model_error_int("Could not add linear part");
       if (linmap_each(src->linear, [&](PyObject *x, double a) { return linmap_add(e->linear, x, f * a); }) != 0)

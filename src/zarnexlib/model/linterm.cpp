@@ -1,6 +1,7 @@
 // zarnex.linterm: a coefficient times one variable, kept without any map.
 #include "model/aggregates.h"
 #include "model/expression_impl.h"
+#include "model/numbers.h"
 #include "model/print.h"
 
 using namespace zrn_expr;
@@ -32,6 +33,7 @@ PyTypeObject linterm_type = {
 
 PyObject *linterm_make(PyObject *var, double a) {
   if (a == 0.0) return PyFloat_FromDouble(0.0);
+  if (zrn_check_coefficient(a) != 0) return nullptr;
   linterm_s *t = PyObject_New(linterm_s, &linterm_type);
   if (t == nullptr) return nullptr;
   t->coef = a;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "model/expression_impl.h"
+#include "model/numbers.h"
 #include "model/nonlinear_routes.h"
 #include "module/pyref.h"
 
@@ -86,6 +87,7 @@ PyObject *zrn_mul(PyObject *a, PyObject *b) {
   if (ka == EXPR_INVALID) return nullptr;
   int kb = getExprType(b);
   if (kb == EXPR_INVALID) return nullptr;
+  if (zrn_check_operands(a, b) != 0) return nullptr;
   if (ka == EXPR_NONLINEAR || kb == EXPR_NONLINEAR) return nonlinear_product(a, b);
 
   // A constant, or an expression holding only a constant, scales the other
@@ -102,8 +104,10 @@ PyObject *zrn_mul(PyObject *a, PyObject *b) {
     if (constlike(c, &k) < 0) return nullptr;
     return scale_operand(other, k);
   }
-  if (ka == EXPR_EXPRESSION && expression_isconst(as_ex(a))) return scale_operand(b, as_ex(a)->constant);
-  if (kb == EXPR_EXPRESSION && expression_isconst(as_ex(b))) return scale_operand(a, as_ex(b)->constant);
+  // An expression whose terms all cancelled is its constant as well: the
+  // product stays in the algebra of degree <= 2.
+  if (ka == EXPR_EXPRESSION && !expression_hasterms(as_ex(a))) return scale_operand(b, as_ex(a)->constant);
+  if (kb == EXPR_EXPRESSION && !expression_hasterms(as_ex(b))) return scale_operand(a, as_ex(b)->constant);
 
   // Both operands now carry variables.
   if (ka <= EXPR_LINTERM && kb <= EXPR_LINTERM) {
@@ -127,6 +131,6 @@ PyObject *zrn_mul(PyObject *a, PyObject *b) {
   }
   PyObject *e = ka == EXPR_EXPRESSION ? a : b;
   PyObject *t = ka == EXPR_EXPRESSION ? b : a;
-  if (as_ex(e)->quad != nullptr) return nonlinear_product(a, b);
+  if (has_quad_terms(as_ex(e))) return nonlinear_product(a, b);
   return term_times_expression(t, ka == EXPR_EXPRESSION ? kb : ka, e);
 }

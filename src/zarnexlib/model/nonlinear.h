@@ -65,6 +65,14 @@ struct nonlin_print_tool {
 // One row per operator code, indexed by the code.
 extern const nonlin_print_tool printToolArray[NLC_COUNT];
 
+// The walks that must see a whole tree (conversion to rows, extraction of
+// the linear and quadratic parts) go this many levels deep and refuse a
+// deeper tree with ModelError ZRN_TREE_DEPTH_MESSAGE, rather than leave its
+// deeper part out.
+constexpr int ZRN_TREE_DEPTH = 64;
+inline constexpr const char *ZRN_TREE_DEPTH_MESSAGE =
+    "The expression tree depth reached the maximum limit, please reformulate or simplify the expression";
+
 inline bool nonlin_is_user_code(int code) { return code >= NLC_USER && code <= NLC_USER_ONDEM; }
 // obj is a node with the given code.
 inline bool nonlin_has_code(PyObject *obj, int code) { return nonlinear_Check(obj) && as_nl(obj)->code == code; }

@@ -2,6 +2,7 @@
 // algebra; any other exponent, and any exponent that is not a constant, makes
 // a nonlinear power.
 #include "model/expression_impl.h"
+#include "model/numbers.h"
 #include "model/nonlinear_routes.h"
 
 using namespace zrn_expr;
@@ -11,12 +12,13 @@ PyObject *zrn_pow(PyObject *a, PyObject *b) {
   if (ka == EXPR_INVALID) return nullptr;
   int kb = getExprType(b);
   if (kb == EXPR_INVALID) return nullptr;
+  if (zrn_check_operands(a, b) != 0) return nullptr;
   if (ka == EXPR_NONLINEAR || kb == EXPR_NONLINEAR) return nl_route_binary(NL_POW, a, b);
 
   double p;
-  int kind;
-  if (!isObjectConst(b, &kind, &p)) {
-    if (PyErr_Occurred()) return nullptr;
+  int rc = constlike(b, &p);
+  if (rc < 0) return nullptr;
+  if (rc == 0) {
     // A variable exponent: only the base 1 gives a number.
     double k;
     if (ka == EXPR_CONST) {

@@ -162,6 +162,20 @@ PyObject *quadterm_str(PyObject *t) {
 
 PyObject *expression_str(PyObject *e) { return ExpressionPrinter(as_ex(e)).run(); }
 
+bool zrn_prints_as_sum(PyObject *obj) {
+  if (!expression_Check(obj)) return false;
+  const expression_s *e = as_ex(obj);
+  size_t pieces = (e->constant != 0.0 ? 1 : 0) + linmap_size(e->linear);
+  if (pieces < 2) {
+    // The walk stops as soon as a second piece is seen; it sets no error.
+    quadmap_each_product(e->quad, [&](PyObject *, PyObject *, double k) {
+      if (k != 0.0) ++pieces;
+      return pieces > 1 ? -1 : 0;
+    });
+  }
+  return pieces > 1;
+}
+
 PyObject *zrn_model_str(PyObject *obj) {
   if (linterm_Check(obj)) return linterm_str(obj);
   if (quadterm_Check(obj)) return quadterm_str(obj);

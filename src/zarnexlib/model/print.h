@@ -15,3 +15,8 @@ PyObject *expression_str(PyObject *e);
 // The text of any degree <= 2 modelling object (var, linterm, quadterm,
 // expression); for other objects Python's str().
 PyObject *zrn_model_str(PyObject *obj);
+// True for an operand whose text is a sum of several pieces (an expression
+// with more than one of constant, linear terms and products): inside a
+// product, a quotient, a power or on the right of a difference it must print
+// in parentheses.
+bool zrn_prints_as_sum(PyObject *obj);

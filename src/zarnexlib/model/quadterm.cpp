@@ -2,6 +2,7 @@
 // with the smaller serial first.
 #include "model/aggregates.h"
 #include "model/expression_impl.h"
+#include "model/numbers.h"
 #include "model/print.h"
 
 #include <utility>
@@ -34,6 +35,7 @@ PyTypeObject quadterm_type = {
 };
 
 PyObject *quadterm_make(PyObject *x, PyObject *y, double a) {
+  if (zrn_check_coefficient(a) != 0) return nullptr;
   if (var_serial(y) < var_serial(x)) std::swap(x, y);
   quadterm_s *t = PyObject_New(quadterm_s, &quadterm_type);
   if (t == nullptr) return nullptr;

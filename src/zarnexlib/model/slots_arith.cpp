@@ -3,6 +3,7 @@
 // operators and everything else to the algebra; the in-place operators change
 // expressions in place and leave the other kinds alone.
 #include "model/expression_impl.h"
+#include "model/numbers.h"
 #include "model/nonlinear_routes.h"
 #include "module/pyref.h"
 
@@ -32,7 +33,7 @@ PyObject *nb_add(PyObject *a, PyObject *b) {
 
 PyObject *nb_subtract(PyObject *a, PyObject *b) {
   if (zrn_is_array_or_sequence(b)) {
-    PyRef neg(PyNumber_Negative(b));
+    PyRef neg(zrn_negated_operand(b));
     if (!neg) return nullptr;
     return PyNumber_Add(neg.get(), a);
   }
@@ -152,6 +153,7 @@ PyObject *expression_inplace(int op, PyObject *a, PyObject *b) {
 }  // namespace
 
 PyObject *zrn_expr::zrn_inplace(int op, PyObject *a, PyObject *b) {
+  if (zrn_check_operands(a, b) != 0) return nullptr;
   if (expression_Check(a)) return expression_inplace(op, a, b);
   if (nl_is_nonlinear(a)) {
     static const int nl_ops[] = {NL_IADD, NL_ISUB, NL_IMUL, NL_IDIV, NL_IPOW};

@@ -1,6 +1,7 @@
 // Addition and subtraction of polynomials of degree <= 2: a + f*b with f = 1
 // or -1, giving the smallest kind that holds the result.
 #include "model/expression_impl.h"
+#include "model/numbers.h"
 #include "model/nonlinear_routes.h"
 #include "module/pyref.h"
 
@@ -78,6 +79,7 @@ PyObject *zrn_alg_sum(PyObject *a, PyObject *b, double f) {
   if (ka == EXPR_INVALID) return nullptr;
   int kb = getExprType(b);
   if (kb == EXPR_INVALID) return nullptr;
+  if (zrn_check_operands(a, b) != 0) return nullptr;
   int top = ka > kb ? ka : kb;
   switch (top) {
     case EXPR_NONLINEAR: return nl_route_sum(a, b, f);

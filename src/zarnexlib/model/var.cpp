@@ -7,6 +7,7 @@
 
 #include "model/descriptor.h"
 #include "model/expr.h"
+#include "model/numbers.h"
 #include "model/sidemaps.h"
 #include "module/env.h"
 #include "module/errors.h"
@@ -52,6 +53,14 @@ int set_nondefaults(var_s *v, double lb, double ub, double threshold, int vartyp
   return 0;
 }
 
+// The bounds of a new variable.  The threshold of a semi-continuous variable
+// is a lower bound of its nonzero values.
+int check_bounds(double lb, double ub, double threshold) {
+  if (zrn_check_lower_bound(lb, "variable lower bound") != 0) return -1;
+  if (zrn_check_upper_bound(ub, "variable upper bound") != 0) return -1;
+  return zrn_check_lower_bound(threshold, "variable threshold");
+}
+
 // ---------------------------------------------------------------------------
 // Type slots.
 
@@ -70,6 +79,7 @@ int var_init(PyObject *self, PyObject *args, PyObject *kwargs) {
   if (!PyArg_ParseTupleAndKeywords(args, kwargs, "|Odddl", const_cast<char **>(kwlist), &name, &lb, &ub,
                                    &threshold, &vartype))
     return -1;
+  if (check_bounds(lb, ub, threshold) != 0) return -1;
   if (vartype == ZRN_BINARY && ub == ZRN_INFINITY) ub = 1.0;
   if (var_checkbounds(vartype, &lb, &ub) != 0) return -1;
   // A second initialisation starts over: the entries of the old serial would
@@ -152,6 +162,8 @@ PyObject *var_getattro(PyObject *self, PyObject *attr) {
 int assign_bound(var_s *v, PyObject *value, bool lower) {
   double b = PyFloat_AsDouble(value);
   if (b == -1.0 && PyErr_Occurred()) return -1;
+  if (lower ? zrn_check_lower_bound(b, "variable lower bound") : zrn_check_upper_bound(b, "variable upper bound"))
+    return -1;
   const int t = var_gettype(v);
   if (t == ZRN_BINARY || t == ZRN_INTEGER) {
     // A binary variable whose bound leaves [0, 1] becomes a general integer.
@@ -217,6 +229,7 @@ int var_setattro(PyObject *self, PyObject *attr, PyObject *value) {
     case THRESHOLD: {
       const double t = PyFloat_AsDouble(value);
       if (t == -1.0 && PyErr_Occurred()) return -1;
+      if (zrn_check_lower_bound(t, "variable threshold") != 0) return -1;
       return var_setthreshold(v, t);
     }
     case VARTYPE:
@@ -241,6 +254,7 @@ PyObject *var_extractQuadratic(PyObject *, PyObject *) { return Py_BuildValue("(
 PyMethodDef var_methods[] = {
     {"extractLinear", var_extractLinear, METH_NOARGS,
      "Return the linear part as a tuple (variables, coefficients): ([x], [1.0])"},
+    ZRN_ARRAY_UFUNC_METHOD,
     {"extractQuadratic", var_extractQuadratic, METH_NOARGS,
      "Return the quadratic part as a tuple (first variables, second variables, coefficients): ([], [], [])"},
     {nullptr, nullptr, 0, nullptr}};

@@ -25,10 +25,7 @@ const int py_to_slp_fun[28] = {5,  6,  1,  3,  4,  2,  16, 15, 14, 27, 28, 29, 3
 
 namespace {
 
-constexpr int ZRN_TREE_DEPTH = 64;
-
-const char *const DEPTH_MESSAGE =
-    "The expression tree depth reached the maximum limit, please reformulate or simplify the expression";
+const char *const DEPTH_MESSAGE = ZRN_TREE_DEPTH_MESSAGE;
 
 // The expression kind of obj, EXPR_INVALID without an error left set.
 int kind_of(PyObject *obj) {

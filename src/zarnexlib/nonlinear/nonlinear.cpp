@@ -2,9 +2,13 @@
 // the operand walks and the scaled deep copy.
 #include "model/nonlinear.h"
 
+#include <new>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "model/expr.h"
+#include "model/numbers.h"
 #include "module/errors.h"
 #include "module/pyref.h"
 
@@ -98,7 +102,8 @@ PyObject *node_new(int code, PyObject *operands_owned) {
   return reinterpret_cast<PyObject *>(n);
 }
 
-bool valid_kind(PyObject *obj) { return getExprType(obj) != EXPR_INVALID; }
+// A modelling operand or a finite number.
+bool valid_kind(PyObject *obj) { return getExprType(obj) != EXPR_INVALID && zrn_check_operand(obj) == 0; }
 
 // Sums and products keep numeric coefficients as floats.
 PyObject *stored_operand(int code, PyObject *obj) {
@@ -197,6 +202,7 @@ PyObject *nonlin_instantiate_function(bool is_nary, int code, PyObject *argument
       PyErr_SetString(zpy_model_exc, "Invalid object in unary operation");
       return nullptr;
     }
+    if (zrn_check_operand(argument) != 0) return nullptr;
   }
   return node_new(code, Py_NewRef(argument));
 }
@@ -255,42 +261,97 @@ void copy_failed(const char *msg) {
   }
 }
 
+// One node of the tree being copied: its operands, read once, and the copies
+// made of them so far.
+struct CopyFrame {
+  PyObject *src;      // the node (borrowed: the tree holds it)
+  PyRef items;        // snapshot of its operands; null when it has none
+  PyRef out;          // the new container (a list or a tuple), or the copy of a single operand
+  Py_ssize_t next;    // the operand to copy next
+  bool single;        // one operand that is not in a list or tuple
+};
+
+// The operands of src as a tuple to walk, and the container that receives
+// their copies.  0, or -1 with an error set.
+int open_frame(CopyFrame &f, PyObject *src) {
+  f.src = src;
+  f.next = 0;
+  PyObject *ops = as_nl(src)->operands;
+  f.single = ops != nullptr && !is_list_or_tuple(ops);
+  if (ops == nullptr) return 0;
+  // A snapshot: copying runs no Python code that could change the list,
+  // but the walk stays safe regardless.
+  f.items.reset(f.single ? PyTuple_Pack(1, ops) : PySequence_Tuple(ops));
+  if (!f.items) return -1;
+  if (f.single) return 0;
+  Py_ssize_t len = PyTuple_GET_SIZE(f.items.get());
+  f.out.reset(PyList_Check(ops) ? PyList_New(len) : PyTuple_New(len));
+  return f.out ? 0 : -1;
+}
+
+// Stores the copy of the operand at f.next (taking over the reference).
+void store(CopyFrame &f, PyObject *copy) {
+  if (f.single) f.out.reset(copy);
+  else if (PyList_Check(f.out.get())) PyList_SET_ITEM(f.out.get(), f.next, copy);
+  else PyTuple_SET_ITEM(f.out.get(), f.next, copy);
+  ++f.next;
+}
+
+// A deep copy of the tree under node.  The walk keeps its own stack, so a
+// tree of any depth is copied (a tree thousands of levels deep would exhaust
+// the interpreter's recursion limit otherwise), and a node shared by several
+// branches is copied once and shared in the copy likewise.
 PyObject *copy_structure(PyObject *node) {
-  nonlinear_s *n = as_nl(node);
-  PyObject *ops = n->operands;
-  if (ops == nullptr) return node_new(n->code, Py_NewRef(Py_None));
-  if (!is_list_or_tuple(ops)) {
-    PyObject *c = general_copy(ops, 1.0);
-    if (c == nullptr) {
-      copy_failed("Invalid object being copied from single argument in a nonlinear expression");
-      return nullptr;
-    }
-    return node_new(n->code, c);
-  }
-  // Copy from a snapshot: copying an element runs no Python code that could
-  // change the list, but the snapshot keeps the walk safe regardless.
-  PyRef items(PySequence_Tuple(ops));
-  if (!items) return nullptr;
-  Py_ssize_t len = PyTuple_GET_SIZE(items.get());
-  bool list = PyList_Check(ops);
-  PyRef out(list ? PyList_New(len) : PyTuple_New(len));
-  if (!out) return nullptr;
-  for (Py_ssize_t i = 0; i < len; ++i) {
-    PyObject *e = PyTuple_GET_ITEM(items.get(), i);
-    PyObject *c;
-    if (i == 0 && nonlin_is_user_code(n->code) && PyCallable_Check(e) && !nonlinear_Check(e)) {
-      c = Py_NewRef(e);  // the user's callable is shared
-    } else {
-      c = general_copy(e, 1.0);
-      if (c == nullptr) {
-        copy_failed("Invalid object being copied from argument list/tuple in a nonlinear expression");
-        return nullptr;
+  std::vector<CopyFrame> stack;
+  std::unordered_map<PyObject *, PyObject *> done;  // source node -> its copy (borrowed from `keep`)
+  PyRef keep(PyList_New(0));
+  if (!keep) return nullptr;
+  try {
+    stack.emplace_back();
+    if (open_frame(stack.back(), node) != 0) return nullptr;
+    for (;;) {
+      CopyFrame &f = stack.back();
+      const Py_ssize_t len = f.items ? PyTuple_GET_SIZE(f.items.get()) : 0;
+      if (f.next < len) {
+        PyObject *e = PyTuple_GET_ITEM(f.items.get(), f.next);
+        PyObject *c = nullptr;
+        if (nonlinear_Check(e)) {
+          auto it = done.find(e);
+          if (it == done.end()) {
+            CopyFrame child;
+            if (open_frame(child, e) != 0) return nullptr;
+            stack.push_back(std::move(child));
+            continue;
+          }
+          c = Py_NewRef(it->second);
+        } else if (f.next == 0 && nonlin_is_user_code(as_nl(f.src)->code) && PyCallable_Check(e)) {
+          c = Py_NewRef(e);  // the user's callable is shared
+        } else {
+          c = general_copy(e, 1.0);
+          if (c == nullptr) {
+            copy_failed(f.single ? "Invalid object being copied from single argument in a nonlinear expression"
+                                 : "Invalid object being copied from argument list/tuple in a nonlinear expression");
+            return nullptr;
+          }
+        }
+        store(f, c);
+        continue;
       }
+      // Every operand is copied: make the node.
+      nonlinear_s *n = as_nl(f.src);
+      PyObject *src = f.src;
+      PyObject *ops = f.items ? f.out.release() : Py_NewRef(Py_None);
+      PyRef copy(node_new(n->code, ops));
+      if (!copy) return nullptr;
+      stack.pop_back();
+      if (stack.empty()) return copy.release();
+      if (PyList_Append(keep.get(), copy.get()) != 0) return nullptr;
+      done.emplace(src, copy.get());
+      store(stack.back(), copy.release());
     }
-    if (list) PyList_SET_ITEM(out.get(), i, c);
-    else PyTuple_SET_ITEM(out.get(), i, c);
+  } catch (const std::bad_alloc &) {
+    return PyErr_NoMemory();
   }
-  return node_new(n->code, out.release());
 }
 
 // x * v for a numeric constant v, as a float; null with an error.
@@ -301,8 +362,12 @@ PyObject *scaled_constant(PyObject *v, double x) {
 }
 
 PyObject *copy_scaled(PyObject *node, double x) {
-  nonlinear_s *n = as_nl(node);
-  if (x != 1.0 && n->code == NLC_NEG && n->operands != nullptr) return general_copy(n->operands, -x);
+  // x * -(f) is (-x) * f: nested negations are taken off one by one.
+  while (x != 1.0 && as_nl(node)->code == NLC_NEG && as_nl(node)->operands != nullptr) {
+    x = -x;
+    node = as_nl(node)->operands;
+    if (!nonlinear_Check(node)) return general_copy(node, x);
+  }
   // A tree scaled by zero is the number zero.
   if (x == 0.0) return PyFloat_FromDouble(0.0);
   PyRef copy(copy_structure(node));
@@ -338,8 +403,5 @@ PyObject *nonlin_copy(PyObject *node, double x) {
     PyErr_SetString(zpy_model_exc, "Invalid object being copied");
     return nullptr;
   }
-  if (Py_EnterRecursiveCall(" while copying a nonlinear expression")) return nullptr;
-  PyObject *r = copy_scaled(node, x);
-  Py_LeaveRecursiveCall();
-  return r;
+  return copy_scaled(node, x);
 }

@@ -4,6 +4,7 @@
 // slots of the type.
 #include "model/expr.h"
 #include "model/nonlinear.h"
+#include "model/numbers.h"
 #include "model/var.h"
 #include "module/errors.h"
 #include "module/pyref.h"
@@ -42,8 +43,9 @@ bool is_plain(PyObject *o) {
   return zrn_is_numeric_const(o) || var_Check(o) || linterm_Check(o) || quadterm_Check(o) || expression_Check(o);
 }
 
+// Both operands are modelling operands or finite numbers.
 bool both_valid(PyObject *a, PyObject *b) {
-  return getExprType(a) != EXPR_INVALID && getExprType(b) != EXPR_INVALID;
+  return getExprType(a) != EXPR_INVALID && getExprType(b) != EXPR_INVALID && zrn_check_operands(a, b) == 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -311,7 +313,7 @@ PyObject *nonlin_div(PyObject *a, PyObject *b) {
   if (r == 1 && v == 0.0) return PyFloat_FromDouble(0.0);
   r = constlike_value(b, &v);
   if (r < 0) return nullptr;
-  if (r == 1 && v == 0.0) {
+  if ((r == 1 && v == 0.0) || zrn_is_zero(b)) {
     PyErr_SetString(zpy_model_exc, "Division by zero");
     return nullptr;
   }
@@ -427,6 +429,7 @@ PyObject *nonlin_idiv(PyObject *a, PyObject *b) {
   double v = 0.0;
   int r = constlike_value(b, &v);
   if (r < 0) return nullptr;
+  if (r == 0 && zrn_is_zero(b)) r = 1;  // v is 0 then
   if (r == 1) {
     if (v == 0.0) {
       PyErr_SetString(zpy_model_exc, "Division by zero");
@@ -466,7 +469,7 @@ PyObject *nonlin_ipow(PyObject *a, PyObject *b) {
 PyObject *nonlin_ilogical(int code, PyObject *a, PyObject *b) {
   if (a == nullptr || a == Py_None) return general_copy(b, 1.0);
   if (!nonlin_has_code(a, code)) return nonlin_logical(code, a, b);
-  if (getExprType(b) == EXPR_INVALID) return nullptr;
+  if (getExprType(b) == EXPR_INVALID || zrn_check_operand(b) != 0) return nullptr;
   PyRef items;
   if (nonlin_has_code(b, code)) {
     items.reset(items_of(b));  // before a changes: b may be a itself
@@ -494,7 +497,7 @@ PyObject *nb_add(PyObject *a, PyObject *b) {
 
 PyObject *nb_subtract(PyObject *a, PyObject *b) {
   if (zrn_is_array_or_sequence(b)) {
-    PyRef neg(PyNumber_Negative(b));
+    PyRef neg(zrn_negated_operand(b));
     if (!neg) return nullptr;
     return PyNumber_Add(neg.get(), a);
   }

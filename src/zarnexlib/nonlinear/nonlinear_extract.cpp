@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int kExtractDepth = 64;
 
 struct Extract {
   bool quadratic;   // which part is gathered
@@ -105,7 +104,9 @@ int walk_node(Extract &x, PyObject *node, double d, int budget) {
 }
 
 int walk(Extract &x, PyObject *obj, double d, int budget) {
-  if (budget < 0) return 0;
+  // Below the depth limit only numbers may remain: leaving a deeper term
+  // out would give a wrong answer without a word.
+  if (budget < 0) return zrn_is_numeric_const(obj) ? 0 : zrn_model_error(ZRN_TREE_DEPTH_MESSAGE);
   if (nonlinear_Check(obj)) return walk_node(x, obj, d, budget);
   if (!x.quadratic) {
     if (var_Check(obj)) return expression_addlinterm(x.e, obj, d);
@@ -136,7 +137,7 @@ PyObject *extract(PyObject *self, bool quadratic) {
   if (e == nullptr) return nullptr;
   PyRef holder(reinterpret_cast<PyObject *>(e));
   Extract x{quadratic, e};
-  if (walk(x, self, 1.0, kExtractDepth) != 0) return nullptr;
+  if (walk(x, self, 1.0, ZRN_TREE_DEPTH) != 0) return nullptr;
 
   return quadratic ? zrn_quadratic_lists(e->quad) : zrn_linear_lists(e->linear);
 }
@@ -151,5 +152,6 @@ PyMethodDef nonlinear_methods[] = {
      "Return the linear terms of the expression as ([variables], [coefficients])"},
     {"extractQuadratic", nonlinear_extractQuadratic, METH_NOARGS,
      "Return the quadratic terms of the expression as ([first variables], [second variables], [coefficients])"},
+    ZRN_ARRAY_UFUNC_METHOD,
     {nullptr, nullptr, 0, nullptr},
 };

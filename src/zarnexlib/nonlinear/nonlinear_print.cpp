@@ -24,6 +24,18 @@ class Pieces {
   }
   bool add_text(const char *text) { return add(PyUnicode_FromString(text)); }
   bool add_operand(PyObject *obj, int budget) { return add(nonlin_str_recurs(obj, budget)); }
+  // An operand whose text is a sum goes in parentheses (without the leading
+  // blanks of an expression's text), so that it cannot be read as part of
+  // the surrounding product, quotient, power or difference.
+  bool add_factor(PyObject *obj, int budget) {
+    if (!zrn_prints_as_sum(obj)) return add_operand(obj, budget);
+    PyRef text(nonlin_str_recurs(obj, budget));
+    if (!text) return false;
+    Py_ssize_t n = PyUnicode_GET_LENGTH(text.get()), i = 0;
+    while (i < n && PyUnicode_READ_CHAR(text.get(), i) == ' ') ++i;
+    PyRef inner(PyUnicode_Substring(text.get(), i, n));
+    return inner && add_text("(") && add(inner.release()) && add_text(")");
+  }
   PyObject *join() {
     PyRef empty(PyUnicode_FromString(""));
     if (!empty) return nullptr;
@@ -63,10 +75,13 @@ PyObject *node_str(PyObject *node, int budget) {
         return nullptr;
       }
       PyObject *a = PyTuple_GET_ITEM(ops, 0), *b = PyTuple_GET_ITEM(ops, 1);
+      // A difference keeps a sum on its left as it is.
+      const bool left_as_is = n->code == NLC_MINUS;
       bool ok;
       if (row.position == NLP_INFIX)
-        ok = out.add_text("(") && out.add_operand(a, next) && out.add_text(" ") && out.add_text(row.name) &&
-             out.add_text(" ") && out.add_operand(b, next) && out.add_text(")");
+        ok = out.add_text("(") && (left_as_is ? out.add_operand(a, next) : out.add_factor(a, next)) &&
+             out.add_text(" ") && out.add_text(row.name) && out.add_text(" ") && out.add_factor(b, next) &&
+             out.add_text(")");
       else if (row.position == NLP_PREFIX)
         ok = out.add_text(row.name) && out.add_text(" (") && out.add_operand(a, next) && out.add_text(", ") &&
              out.add_operand(b, next) && out.add_text(")");
@@ -90,7 +105,7 @@ PyObject *node_str(PyObject *node, int budget) {
           if (row.position == NLP_INFIX) ok = out.add_text(" ") && out.add_text(row.name) && out.add_text(" ");
           else ok = out.add_text(", ");
         }
-        ok = ok && out.add_operand(e, next);
+        ok = ok && (n->code == NLC_PROD ? out.add_factor(e, next) : out.add_operand(e, next));
       }
       if (ok) ok = row.position == NLP_POSTFIX ? out.add_text(") ") && out.add_text(row.name) : out.add_text(")");
       return ok ? out.join() : nullptr;
