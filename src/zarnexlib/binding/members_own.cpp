@@ -170,3 +170,37 @@ PyObject *member_chgobjsense(problem_s *p, const member_def &, member_ctx &c) {
     return nullptr;
   Py_RETURN_NONE;
 }
+
+// copycontrols(src): the controls of another problem.
+PyObject *member_copycontrols(problem_s *p, const member_def &, member_ctx &c) {
+  PyObject *src = c.v[0].o;
+  if (!problem_Check(src)) {
+    PyErr_SetString(zpy_model_exc, "A problem must be passed for copying controls");
+    return nullptr;
+  }
+  problem_s *s = reinterpret_cast<problem_s *>(src);
+  if (checkProblemIsInitialized(s) != 0) return nullptr;
+  if (zrnxapi::CallLib(ZRNXcopycontrols, p->prob, s->prob) != 0) return nullptr;
+  if (p->nlprob != nullptr && s->nlprob != nullptr && zrnxapi::CallLib(ZRNLcopycontrols, p->nlprob, s->nlprob) != 0)
+    return nullptr;
+  Py_RETURN_NONE;
+}
+
+// setdefaultcontrol(control): one control, by id or name, back to its default.
+PyObject *member_setdefaultcontrol(problem_s *p, const member_def &, member_ctx &c) {
+  PyObject *control = c.v[0].o;
+  int id = 0;
+  if (PyUnicode_Check(control)) {
+    const char *name = PyUnicode_AsUTF8(control);
+    if (name == nullptr) return nullptr;
+    int type = 0;
+    if (zrnxapi::CallLib(ZRNXgetcontrolinfo, p->prob, name, &id, &type) != 0) return nullptr;
+    if (id == 0) return member_interface_error("Incorrect control name");
+  } else {
+    long v = PyLong_AsLong(control);
+    if (v == -1 && PyErr_Occurred()) return nullptr;
+    id = static_cast<int>(v);
+  }
+  if (zrnxapi::CallLib(ZRNXsetdefaultcontrol, p->prob, id) != 0) return nullptr;
+  Py_RETURN_NONE;
+}

@@ -55,6 +55,11 @@ bool problem_is_index_arg(PyObject *obj);
 // Releases the solver handles of every live problem (the library's last stop).
 void problem_free_live();
 
+// Builds the problem's variables, constraints and sets anew from the model
+// the library holds (after reading or loading a whole problem); on failure
+// the model is emptied on both sides.  0 or -1.
+int problem_rebuild_objects(problem_s *p);
+
 // Applies the module-level control defaults to a new problem: 0 or -1.
 int problem_apply_default_controls(problem_s *p);
 
