@@ -612,6 +612,45 @@ const member_def member_table[] = {
      .purpose = "Replaces the problem by a saved one ('<probname>.svf', or the file probname) and gives its "
                 "columns, rows and sets new var, constraint and sos objects.",
      .example = "p.save('whole.svf')\np.restore('whole.svf')", .related = "save, getVariable"},
+    // ---- Loading a whole problem --------------------------------------------------
+    {.name = "loadproblem",
+     .args = {val("probname", 's'),
+              obj("rowtype", "qrtypes", nullptr, "row type letters L, G, E, R, N (their number is the number of rows)"),
+              obj("rhs", nullptr, nullptr, "right-hand sides, one per row"),
+              obj("rng", "range", nullptr, "ranges of 'R' rows, one per row (None: none)"),
+              obj("objcoef", "obj", nullptr, "objective coefficients (their number is the number of columns)"),
+              obj("start", "mstart", nullptr, "where each column's coefficients start; with the total last unless collen is given"),
+              obj("collen", "mnel", nullptr, "numbers of coefficients per column (None: taken from start)"),
+              obj("rowind", "mrwind", nullptr, "row indices of the coefficients"),
+              obj("rowcoef", "dmatval", nullptr, "the coefficients"),
+              obj("lb", "dlb", nullptr, "lower bounds of the columns"),
+              obj("ub", "dub", nullptr, "upper bounds of the columns"),
+              obj("objqcol1", "mqcol1", NONE, "quadratic objective: first columns"),
+              obj("objqcol2", "mqcol2", NONE, "quadratic objective: second columns"),
+              obj("objqcoef", "dqe", NONE, "quadratic objective: entries of Q in c'x + 1/2 x'Qx"),
+              obj("qrowind", "qcrows", NONE, "quadratic rows: the rows"),
+              obj("nrowqcoefs", "qcnquads", NONE, "quadratic rows: number of entries of each"),
+              obj("rowqcol1", "qcmqcol1", NONE, "quadratic rows: first columns"),
+              obj("rowqcol2", "qcmqcol2", NONE, "quadratic rows: second columns"),
+              obj("rowqcoef", "qcdqval", NONE, "quadratic rows: entries of Q in x'Qx"),
+              obj("coltype", "qgtype", NONE, "MIP entities: type letters I, B, S, R, P (or C)"),
+              obj("entind", "mgcols", NONE, "MIP entities: their columns"),
+              obj("limit", "dlim", NONE, "MIP entities: thresholds of S, R and P columns"),
+              obj("settype", "qstype", NONE, "sets: type '1' or '2' of each"),
+              obj("setstart", "msstart", NONE, "sets: where each set's members start, with the total last"),
+              obj("setind", "mscols", NONE, "sets: member columns"),
+              obj("refval", "dref", NONE, "sets: reference values of the members"),
+              obj("colnames", nullptr, NONE, "names of the columns"),
+              obj("rownames", nullptr, NONE, "names of the rows")},
+     .nreq = 11, .mutates = true, .body = member_loadproblem,
+     .purpose = "Replaces the problem by the one given in column-wise arrays, with an optional quadratic "
+                "objective, quadratic rows, MIP entities and sets.  Every column gets a new var object and every "
+                "row a new constraint object (getVariable, getConstraint), so the modelling interface works on "
+                "the loaded problem.  Plain integers are row and column indices here.",
+     .example = "q = zarnex.problem()\n"
+                "q.loadproblem('small', ['L'], [4.0], None, [1.0, 1.0], [0, 1, 2], None, [0, 0], [1.0, 2.0],\n"
+                "              [0.0, 0.0], [10.0, 10.0], colnames=['a', 'b'])",
+     .related = "addcols, addrows, getVariable, read"},
 };
 // clang-format on
 
