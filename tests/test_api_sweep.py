@@ -103,3 +103,15 @@ def test_docstring_sections_signature_and_example(name, tmp_path, monkeypatch):
     example = doc.split("Example:\n", 1)[1].split("\n\nFurther information:", 1)[0]
     code = "\n".join(line[4:] for line in example.splitlines())
     exec(code, {"zarnex": zarnex, "p": p, "x": x, "y": y, "c1": c1, "c2": c2, "c3": c3})
+
+
+def test_the_readme_example_runs_with_the_values_it_shows(capsys):
+    import pathlib
+    readme = (pathlib.Path(__file__).parent.parent / "README.md").read_text()
+    section = readme.split("## The solver API", 1)[1]
+    code = section.split("```python\n", 1)[1].split("```", 1)[0]
+    scope = {}
+    exec(code, scope)
+    out = capsys.readouterr().out.splitlines()
+    assert out[-2:] == ["3.3333333333333335 30.0", "[0, 1, 2, 4] [x, y, x, y] [1.0, 2.0, 3.0, 2.0]"]
+    assert scope["sol"] == pytest.approx([2.0, 6.0]) and scope["duals"] == pytest.approx([0.0, 1.5, 1.0])
