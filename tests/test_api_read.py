@@ -228,3 +228,47 @@ def test_text_signatures(lp):
     assert str(inspect.signature(p.getrows)) == "(start, colind, colcoef, maxcoefs, first, last)"
     assert str(inspect.signature(p.getlb)) == "(lb, first=None, last=None)"
     assert str(inspect.signature(p.addmipsol)) == "(mipsolval, mipsolcol=None, solname='')"
+
+
+def test_quadratic_rows_read_back(lp):
+    p, x, y, c1, c2, c3 = lp
+    p.addqmatrix(c3, [x, x], [x, y], [1.0, 0.5])
+    rows = []
+    p.getqrows(rows)
+    assert rows == [c3]
+    q1, q2, v = [], [], []
+    p.getqrowqmatrixtriplets(c3, q1, q2, v)
+    assert (q1, q2, v) == ([x, x], [x, y], [1.0, 0.5])
+    start, cols, coefs = [], [], []
+    assert p.getqrowqmatrix(c3, start, cols, coefs, 10, x, y) == 3
+    assert start == [0, 2, 3] and cols == [x, y, x] and coefs == [1.0, 0.5, 0.5]
+    assert p.getqrowqmatrix(c3, start, cols, coefs, 1, x, y) == 3
+    assert cols == [x] and coefs == [1.0]
+
+
+def test_general_and_piecewise_constraints_read_back(lp):
+    p, x, y, *_ = lp
+    p.addgencons([0, 4], [x, y], [0, 1], [y, x], [0, 1], [2.0])
+    t, r, cs, ci, vs, v = [], [], [], [], [], []
+    assert p.getgencons(t, r, cs, ci, 10, vs, v, 10, 0, 1) == (2, 1)
+    assert (t, r, cs, ci, vs, v) == ([0, 4], [x, y], [0, 1, 2], [y, x], [0, 1, 1], [2.0])
+    p.addpwlcons([x], [y], [0], [0.0, 4.0], [0.0, 8.0])
+    col, res, st, xv, yv = [], [], [], [], []
+    assert p.getpwlcons(col, res, st, xv, yv, 10, 0, 0) == 2
+    assert (col, res, st, xv, yv) == ([x], [y], [0, 2], [0.0, 4.0], [0.0, 8.0])
+    with pytest.raises(zarnex.InterfaceError, match="^Empty range of piecewise linear constraints requested$"):
+        p.getpwlcons(col, res, st, xv, yv, 10, 1, 0)
+
+
+def test_mip_entities_and_infeasibilities(lp):
+    p, x, y, c1, c2, c3 = lp
+    p.chgcoltype([y], ["I"])
+    p.addSOS(zarnex.sos([x, y], [1, 2], type=2))
+    t, cols, lim, st, sc, ref, start = [], [], [], [], [], [], []
+    p.getmipentities(t, cols, lim, st, start, sc, ref)
+    assert (t, cols, st, start, sc, ref) == (["I"], [y], ["2"], [0, 2], [x, y], [1.0, 2.0])
+    p.lpoptimize()
+    p.loadlpsol([5.0, 7.0])
+    bounds, rows, drows, dcols = [], [], [], []
+    p.getinfeas(bounds, rows, drows, dcols)
+    assert bounds == [] and rows == [c1, c2, c3]

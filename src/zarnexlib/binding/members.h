@@ -40,6 +40,11 @@ enum member_size : uint8_t {
   SIZE_ATTR,    // the integer attribute `attr`
   SIZE_RANGE,   // last - first + 1 of the member's range
   SIZE_RANGE1,  // last - first + 2 (start offsets)
+  // Members whose sizes only the library knows (query_first): the counts
+  // that the first call leaves in ri[attr].
+  SIZE_COUNT,   // ri[attr]
+  SIZE_COUNT1,  // ri[attr] + 1 (start offsets)
+  SIZE_CAPPED,  // the smaller of ri[attr] and the capacity argument `group`
 };
 
 struct member_arg {
@@ -96,6 +101,9 @@ struct member_def {
   int8_t range_at = -1;
   int16_t range_attr = 0;
   const char *empty_msg = nullptr;  // raised when the range is empty
+  // The library call runs twice: first without output arrays, to learn the
+  // counts (into ri[]), then with outputs of those sizes.
+  bool query_first = false;
   // The one library call of a generic member (runs without the interpreter lock).
   int (*call)(ZRNXprob prob, member_ctx &c) = nullptr;
   uint8_t result = RES_NONE;
@@ -129,6 +137,7 @@ PyObject *member_interface_error(const char *msg);
 // The members with an algorithm of their own (members_own.cpp, members_add.cpp,
 // loadproblem.cpp).
 PyObject *member_getrowscols(problem_s *p, const member_def &m, member_ctx &c);
+PyObject *member_getmipentities(problem_s *p, const member_def &m, member_ctx &c);
 PyObject *member_getnamelist(problem_s *p, const member_def &m, member_ctx &c);
 PyObject *member_addnames(problem_s *p, const member_def &m, member_ctx &c);
 PyObject *member_addsetnames(problem_s *p, const member_def &m, member_ctx &c);

@@ -113,6 +113,17 @@ int output_size(problem_s *p, const member_arg &a, const member_ctx &c, int64_t 
       *size = r + (a.size == SIZE_RANGE1 ? 1 : 0);
       return 0;
     }
+    case SIZE_COUNT:
+    case SIZE_COUNT1:
+      *size = c.ri[a.attr] + (a.size == SIZE_COUNT1 ? 1 : 0);
+      if (*size < 0) *size = 0;
+      return 0;
+    case SIZE_CAPPED: {
+      long long cap = c.v[a.group].L;
+      *size = c.ri[a.attr] < cap ? c.ri[a.attr] : cap;
+      if (*size < 0) *size = 0;
+      return 0;
+    }
     default:
       *size = 0;
       return 0;
@@ -210,6 +221,8 @@ PyObject *member_run(int i, PyObject *self, PyObject *args, PyObject *kwargs) {
   }
 
   if (m.body != nullptr) return setZrnxErrIfNull(self, m.body(p, m, c));
+
+  if (m.query_first && zrnxapi::CallLib(m.call, p->prob, c) != 0) return setZrnxErrIfNull(self, nullptr);
 
   // Output arrays for the lists given.
   for (int k = 0; k < n; ++k) {

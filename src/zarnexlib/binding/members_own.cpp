@@ -204,3 +204,43 @@ PyObject *member_setdefaultcontrol(problem_s *p, const member_def &, member_ctx 
   if (zrnxapi::CallLib(ZRNXsetdefaultcontrol, p->prob, id) != 0) return nullptr;
   Py_RETURN_NONE;
 }
+
+// getmipentities(coltype, colind, limit, settype, start, setcols, refval):
+// the counts, then the set offsets (whose last entry is the member count),
+// then the lists given.
+PyObject *member_getmipentities(problem_s *p, const member_def &, member_ctx &c) {
+  int nent = 0, nsets = 0;
+  if (zrnxapi::CallLib(ZRNXgetmipentities64, p->prob, &nent, &nsets, static_cast<char *>(nullptr),
+                       static_cast<int *>(nullptr), static_cast<double *>(nullptr), static_cast<char *>(nullptr),
+                       static_cast<int64_t *>(nullptr), static_cast<int *>(nullptr), static_cast<double *>(nullptr)) != 0)
+    return nullptr;
+  zo_Block<int64_t> start;
+  if (!start.alloc(static_cast<size_t>(nsets) + 1)) return nullptr;
+  start[0] = 0;
+  if (nsets > 0 &&
+      zrnxapi::CallLib(ZRNXgetmipentities64, p->prob, &nent, &nsets, static_cast<char *>(nullptr),
+                       static_cast<int *>(nullptr), static_cast<double *>(nullptr), static_cast<char *>(nullptr),
+                       start.get(), static_cast<int *>(nullptr), static_cast<double *>(nullptr)) != 0)
+    return nullptr;
+  int64_t members = start[static_cast<size_t>(nsets)];
+  zo_Block<char> coltype, settype;
+  zo_Block<int> colind, setcols;
+  zo_Block<double> limit, refval;
+  auto want = [&c](int k) { return c.given(k); };
+  size_t e = static_cast<size_t>(nent) + 1, s = static_cast<size_t>(nsets) + 1, mm = static_cast<size_t>(members) + 1;
+  if ((want(0) && !coltype.alloc(e)) || (want(1) && !colind.alloc(e)) || (want(2) && !limit.alloc(e)) ||
+      (want(3) && !settype.alloc(s)) || (want(5) && !setcols.alloc(mm)) || (want(6) && !refval.alloc(mm)))
+    return nullptr;
+  if (zrnxapi::CallLib(ZRNXgetmipentities64, p->prob, &nent, &nsets, coltype.get(), colind.get(), limit.get(),
+                       settype.get(), start.get(), setcols.get(), refval.get()) != 0)
+    return nullptr;
+  if (conv_arr2obj(p, nent, coltype.get(), c.v[0].o, CONV_CHAR) != 0 ||
+      conv_arr2obj(p, nent, colind.get(), c.v[1].o, CONV_COL) != 0 ||
+      conv_arr2obj(p, nent, limit.get(), c.v[2].o, CONV_DBL) != 0 ||
+      conv_arr2obj(p, nsets, settype.get(), c.v[3].o, CONV_CHAR) != 0 ||
+      conv_arr2obj(p, nsets + 1, start.get(), c.v[4].o, CONV_INT64) != 0 ||
+      conv_arr2obj(p, members, setcols.get(), c.v[5].o, CONV_COL) != 0 ||
+      conv_arr2obj(p, members, refval.get(), c.v[6].o, CONV_DBL) != 0)
+    return nullptr;
+  Py_RETURN_NONE;
+}

@@ -46,6 +46,14 @@ constexpr member_arg out(const char *name, int kind, member_size size, int attr 
   return {.name = name, .legacy = legacy, .role = ROLE_OUT, .kind = static_cast<int8_t>(kind), .size = size,
           .attr = static_cast<int16_t>(attr), .deflt = deflt};
 }
+// An output list whose length the first (counting) call gives: count k of
+// the call, capped by the capacity argument cap when cap >= 0.
+constexpr member_arg out_n(const char *name, int kind, int k, int cap = -1, const char *legacy = nullptr,
+                           const char *deflt = nullptr) {
+  return {.name = name, .legacy = legacy, .role = ROLE_OUT, .kind = static_cast<int8_t>(kind),
+          .group = static_cast<int8_t>(cap), .size = cap >= 0 ? SIZE_CAPPED : SIZE_COUNT,
+          .attr = static_cast<int16_t>(k), .deflt = deflt};
+}
 // A Python object handled by the member's body.
 constexpr member_arg obj(const char *name, const char *legacy = nullptr, const char *deflt = nullptr,
                          const char *help = nullptr) {
@@ -344,6 +352,113 @@ const member_def member_table[] = {
      .purpose = "Reads the indicators of the rows first to last: the controlling column and the complement flag "
                 "(1: the row holds when the column is 1, -1: when it is 0, 0: the row has no indicator).",
      .example = "cols, comps = [], []\np.getindicators(cols, comps, c1, c2)", .related = "setindicators, delindicators"},
+    {.name = "getqrows", .args = {out_n("rowind", CONV_ROW, 0, -1, "qcrows")}, .nreq = 1, .query_first = true,
+     .call = [](ZRNXprob p, C &c) {
+       int n = 0;
+       int rc = ZRNXgetqrows(p, &n, c.a<int>(0));
+       c.ri[0] = n;
+       return rc;
+     },
+     .purpose = "Lists the rows that have a quadratic part.", .example = "rows = []\np.getqrows(rows)",
+     .related = "getqrowqmatrixtriplets, addqmatrix"},
+    {.name = "getqrowqmatrixtriplets",
+     .args = {idx("row", CONV_ROW, "irow"), out_n("rowqcol1", CONV_COL, 0, -1, "mqcol1", NONE),
+              out_n("rowqcol2", CONV_COL, 0, -1, "mqcol2", NONE), out_n("rowqcoef", CONV_DBL, 0, -1, "dqe", NONE)},
+     .nreq = 1, .query_first = true,
+     .call = [](ZRNXprob p, C &c) {
+       int n = 0;
+       int rc = ZRNXgetqrowqmatrixtriplets(p, c.idx[0], &n, c.a<int>(1), c.a<int>(2), c.a<double>(3));
+       c.ri[0] = n;
+       return rc;
+     },
+     .purpose = "Reads the stored entries (i <= j) of a row's quadratic matrix as (column, column, value) "
+                "triplets.",
+     .example = "p.addqmatrix(c1, [x], [x], [1.0])\nc1s, c2s, v = [], [], []\np.getqrowqmatrixtriplets(c1, c1s, c2s, v)",
+     .related = "getqrowqmatrix, addqmatrix"},
+    {.name = "getqrowqmatrix",
+     .args = {idx("row", CONV_ROW, "irow"), out("start", CONV_INT, SIZE_RANGE1, 0, "mstart"),
+              out_n("colind", CONV_COL, 0, 4, "mclind"), out_n("rowqcoef", CONV_DBL, 0, 4, "dqe"),
+              val("maxcoefs", 'L', nullptr, "size"), idx("first", CONV_COL), idx("last", CONV_COL)},
+     .nreq = 7, .range_at = 5, .empty_msg = EMPTY_COLS, .query_first = true,
+     .call = [](ZRNXprob p, C &c) {
+       int n = 0;
+       int cap = c.v[4].L > 0x7fffffff ? 0x7fffffff : static_cast<int>(c.v[4].L);
+       int rc = ZRNXgetqrowqmatrix(p, c.idx[0], c.a<int>(1), c.a<int>(2), c.a<double>(3), cap, &n, c.first, c.last);
+       c.ri[0] = n;
+       return rc;
+     },
+     .result = RES_INT,
+     .purpose = "Reads the rows first to last of a row's quadratic matrix (both triangles) and returns the number "
+                "of its entries there; at most maxcoefs are written.",
+     .example = "p.addqmatrix(c1, [x], [x], [1.0])\nst, cols, v = [], [], []\np.getqrowqmatrix(c1, st, cols, v, 10, x, y)",
+     .related = "getqrowqmatrixtriplets, getqrowcoeff", .returns = "ncoefs = "},
+    {.name = "getgencons",
+     .args = {out("contype", CONV_INT, SIZE_RANGE, 0, "type"), out("resultant", CONV_COL, SIZE_RANGE, 0, "col"),
+              out("colstart", CONV_INT64, SIZE_RANGE1), out_n("colind", CONV_COL, 0, 4),
+              val("maxcols", 'L', nullptr, "colsize"), out("valstart", CONV_INT64, SIZE_RANGE1),
+              out_n("val", CONV_DBL, 1, 7), val("maxvals", 'L', nullptr, "valsize"), idx("first", CONV_INT),
+              idx("last", CONV_INT)},
+     .nreq = 10, .range_at = 8, .empty_msg = "Empty range of general constraints requested", .query_first = true,
+     .call = [](ZRNXprob p, C &c) {
+       int64_t nc = 0, nv = 0;
+       int rc = ZRNXgetgencons64(p, c.a<int>(0), c.a<int>(1), c.a<int64_t>(2), c.a<int>(3), c.v[4].L, &nc,
+                                 c.a<int64_t>(5), c.a<double>(6), c.v[7].L, &nv, c.first, c.last);
+       c.ri[0] = nc;
+       c.ri[1] = nv;
+       return rc;
+     },
+     .result = RES_INT2,
+     .purpose = "Reads the general constraints first to last: types, resultants, their columns and values; "
+                "returns the numbers of columns and values in the range.",
+     .example = "p.addgencons([0], [x], [0], [y], [0], [2.0])\nt, r, cs, ci, vs, v = [], [], [], [], [], []\n"
+                "p.getgencons(t, r, cs, ci, 10, vs, v, 10, 0, 0)",
+     .related = "addgencons, delgencons", .returns = "ncols, nvals = "},
+    {.name = "getpwlcons",
+     .args = {out("colind", CONV_COL, SIZE_RANGE, 0, "col"), out("resultant", CONV_COL, SIZE_RANGE),
+              out("start", CONV_INT64, SIZE_RANGE1), out_n("xval", CONV_DBL, 0, 5), out_n("yval", CONV_DBL, 0, 5),
+              val("maxpoints", 'L', nullptr, "size"), idx("first", CONV_INT), idx("last", CONV_INT)},
+     .nreq = 8, .range_at = 6, .empty_msg = "Empty range of piecewise linear constraints requested",
+     .query_first = true,
+     .call = [](ZRNXprob p, C &c) {
+       int64_t n = 0;
+       int rc = ZRNXgetpwlcons64(p, c.a<int>(0), c.a<int>(1), c.a<int64_t>(2), c.a<double>(3), c.a<double>(4),
+                                 c.v[5].L, &n, c.first, c.last);
+       c.ri[0] = n;
+       return rc;
+     },
+     .result = RES_INT,
+     .purpose = "Reads the piecewise-linear constraints first to last: columns, resultants and breakpoints; "
+                "returns the number of breakpoints in the range.",
+     .example = "p.addpwlcons([x], [y], [0], [0.0, 4.0], [0.0, 8.0])\ncol, res, st, xv, yv = [], [], [], [], []\n"
+                "p.getpwlcons(col, res, st, xv, yv, 10, 0, 0)",
+     .related = "addpwlcons, delpwlcons", .returns = "npoints = "},
+    {.name = "getmipentities",
+     .args = {out("coltype", CONV_CHAR, SIZE_NONE, 0, "qgtype", NONE), out("colind", CONV_COL, SIZE_NONE, 0, "mgcols", NONE),
+              out("limit", CONV_DBL, SIZE_NONE, 0, "dlim", NONE), out("settype", CONV_CHAR, SIZE_NONE, 0, "qstype", NONE),
+              out("start", CONV_INT64, SIZE_NONE, 0, "msstart", NONE), out("setcols", CONV_COL, SIZE_NONE, 0, "mscols", NONE),
+              out("refval", CONV_DBL, SIZE_NONE, 0, "dref", NONE)},
+     .nreq = 0, .body = member_getmipentities,
+     .purpose = "Reads the MIP entities: the non-continuous columns (types, columns, thresholds) and the sets "
+                "(types, start offsets with a final entry, member columns, reference values).",
+     .example = "p.chgcoltype([y], ['I'])\nt, cols, lim = [], [], []\np.getmipentities(t, cols, lim)",
+     .related = "chgcoltype, getcoltype"},
+    {.name = "getinfeas",
+     .args = {out_n("x", CONV_COL, 0, -1, "mx"), out_n("slack", CONV_ROW, 1, -1, "mslack"),
+              out_n("duals", CONV_ROW, 2, -1, "mdual"), out_n("djs", CONV_COL, 3, -1, "mdj")},
+     .nreq = 4, .query_first = true,
+     .call = [](ZRNXprob p, C &c) {
+       int a = 0, b = 0, d = 0, e = 0;
+       int rc = ZRNXgetinfeas(p, &a, &b, &d, &e, c.a<int>(0), c.a<int>(1), c.a<int>(2), c.a<int>(3));
+       c.ri[0] = a;
+       c.ri[1] = b;
+       c.ri[2] = d;
+       c.ri[3] = e;
+       return rc;
+     },
+     .purpose = "Lists what the current solution violates: columns outside their bounds, rows outside their "
+                "limits, rows whose dual and columns whose reduced cost has the wrong sign.",
+     .example = "cols, rows, drows, dcols = [], [], [], []\np.getinfeas(cols, rows, drows, dcols)",
+     .related = "calcsolinfo, getlpsol"},
     {.name = "getnamelist",
      .args = {val("type", 'i'), idx("first", CONV_INT, "start", NONE), idx("last", CONV_INT, "end", NONE)},
      .nreq = 1, .body = member_getnamelist,
