@@ -218,3 +218,24 @@ def test_second_objective_and_indicators(lp):
     p.delindicators()
     p.getindicators(cols, comps, 0, 0)
     assert comps == [0]
+
+
+def test_fixmipentities_then_duals_of_the_fixed_lp(lp):
+    p, x, y, c1, c2, c3 = lp
+    p.chgcoltype([x, y], ["I", "I"])
+    p.chgrhs([c3], [17.0])
+    p.solve()
+    best = []
+    p.getmipsol(best)
+    assert best == pytest.approx([1.0, 6.0]) and p.attributes.mipobjval == pytest.approx(33.0)
+    p.fixmipentities(0)
+    lb, ub = [], []
+    p.getlb(lb)
+    p.getub(ub)
+    assert lb == ub == pytest.approx([1.0, 6.0])
+    p.lpoptimize()
+    duals = []
+    p.getlpsol(None, None, duals)
+    assert p.attributes.lpobjval == pytest.approx(33.0) and duals == pytest.approx([0.0, 0.0, 0.0])
+    with pytest.raises(zarnex.SolverError, match="^fixmipentities: options must be 0"):
+        p.fixmipentities(5)

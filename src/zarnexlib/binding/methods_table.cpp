@@ -251,6 +251,13 @@ const member_def member_table[] = {
      .purpose = "Makes rows indicator rows: complement 1 enforces the row when the binary column is 1, -1 when "
                 "it is 0, 0 removes the indicator.",
      .example = "b = zarnex.var(vartype=zarnex.binary)\np.addVariable(b)\np.setindicators([c1], [b], [1])", .related = "getindicators, delindicators"},
+    {.name = "fixmipentities", .args = {val("options", 'i', "0")}, .nreq = 0, .mutates = true,
+     .call = [](ZRNXprob p, C &c) { return ZRNXfixmipentities(p, c.v[0].i); },
+     .purpose = "Fixes the MIP entities at their values in the integer solution of the last solve (both bounds "
+                "become the value); options 0: every entity, 1: binary columns only.  A following lpoptimize "
+                "gives duals and reduced costs at that point.",
+     .example = "p.chgcoltype([x], ['I'])\np.mipoptimize()\np.fixmipentities()\np.lpoptimize()",
+     .related = "mipoptimize, lpoptimize, chgbounds"},
     {.name = "setprobname", .args = {val("probname", 's')}, .nreq = 1, .mutates = true,
      .call = [](ZRNXprob p, C &c) { return ZRNXsetprobname(p, c.v[0].s); },
      .purpose = "Renames the problem.", .example = "p.setprobname('plan')", .related = "name"},
