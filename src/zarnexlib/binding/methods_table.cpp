@@ -820,9 +820,12 @@ std::string arg_text(const member_arg &a) {
              : a.kind == CONV_COL ? "a column: a var, a column index or a column name"
                                   : "an integer";
     case ROLE_IN: return std::string("a sequence of ") + kind_words(a.kind);
-    case ROLE_OUT:
-      return std::string("a list the member fills with ") + kind_words(a.kind) +
-             (a.deflt ? " (None: not wanted)" : "");
+    case ROLE_OUT: {
+      const char *items = a.kind == CONV_ROW   ? "constraint objects (plain indices for rows without one)"
+                          : a.kind == CONV_COL ? "var objects"
+                                               : kind_words(a.kind);
+      return std::string("a list the member fills with ") + items + (a.deflt ? " (None: not wanted)" : "");
+    }
     default:
       switch (a.fmt) {
         case 'i':

@@ -31,9 +31,9 @@ int newobj_rows(int m, const char *rowtype, const double *rhs, const double *ran
 // nothing stays registered.  0, or -1 with an error.
 int newobj_register(problem_s *p, bool cols, const std::vector<PyRef> &objs, int first);
 
-// The body of row `row` of the constraints objs: its coefficients, given as
-// column indices of the problem, as linear terms of the problem's variables.
-// Column indices without a variable are skipped.
+// Adds coef times the problem's variable at library column col to the body
+// of a constraint made by newobj_rows; columns without a variable are
+// skipped.  0, or -1 with an error.
 int newobj_add_term(problem_s *p, PyObject *con, int col, double coef);
 
 // Deletes the library columns (cols) or rows first .. last (a failed add).
