@@ -239,3 +239,17 @@ def test_fixmipentities_then_duals_of_the_fixed_lp(lp):
     assert p.attributes.lpobjval == pytest.approx(33.0) and duals == pytest.approx([0.0, 0.0, 0.0])
     with pytest.raises(zarnex.SolverError, match="^fixmipentities: options must be 0"):
         p.fixmipentities(5)
+
+
+def test_numpy_arrays_and_addrows_without_arguments(lp):
+    np = pytest.importorskip("numpy")
+    p, x, y, *_ = lp
+    p.chgbounds(np.array([1], dtype=np.int32), "U", np.array([4.0]))
+    assert optimum(p)[0] == pytest.approx(30.0)
+    # Unsigned NumPy integers are not indices.
+    with pytest.raises(zarnex.ModelError, match="^Invalid variable object 1$"):
+        p.chgbounds(np.array([1], dtype=np.uint32), "U", [4.0])
+    with pytest.raises(zarnex.InterfaceError, match="^Must provide arguments rowtype, rhs, start, colind, rowcoef$"):
+        p.addrows()
+    with pytest.raises(zarnex.InterfaceError, match="^Must provide arguments rowtype, rhs, start, colind, rowcoef$"):
+        p.addrows(["L"], [1.0], [0, 0], [], [], nosuchkeyword=1)

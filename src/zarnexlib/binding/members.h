@@ -104,6 +104,9 @@ struct member_def {
   // The library call runs twice: first without output arrays, to learn the
   // counts (into ri[]), then with outputs of those sizes.
   bool query_first = false;
+  // A failed parse is reported as the missing-argument error of the
+  // required arguments (addrows has always done so).
+  bool parse_as_missing = false;
   // The one library call of a generic member (runs without the interpreter lock).
   int (*call)(ZRNXprob prob, member_ctx &c) = nullptr;
   uint8_t result = RES_NONE;

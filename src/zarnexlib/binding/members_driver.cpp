@@ -171,7 +171,13 @@ PyObject *member_run(int i, PyObject *self, PyObject *args, PyObject *kwargs) {
   if (m.mutates && member_may_change(p) != 0) return nullptr;
   const parse_info &pi = parse_infos()[static_cast<size_t>(i)];
   member_ctx c;
-  if (!parse(m, pi, args, kwargs, c)) return nullptr;
+  if (!parse(m, pi, args, kwargs, c)) {
+    if (m.parse_as_missing) {
+      PyErr_Clear();
+      zo_PyErr_MissingArgsRange(pi.kwlist.data(), 0, m.nreq);
+    }
+    return nullptr;
+  }
   int n = member_nargs(m);
   // Members with a body of their own say themselves which None they accept.
   for (int k = 0; m.body == nullptr && k < m.nreq && k < n; ++k) {

@@ -93,7 +93,7 @@ const member_def member_table[] = {
               obj("rowcoef", "dmatval", nullptr, "a sequence of floats: the coefficients"),
               obj("range", nullptr, NONE, "a sequence of floats: the ranges of 'R' rows"),
               obj("names", nullptr, NONE, "a list of str, one per new row")},
-     .nreq = 5, .mutates = true, .body = member_addrows,
+     .nreq = 5, .mutates = true, .parse_as_missing = true, .body = member_addrows,
      .purpose = "Adds rows with their types, right-hand sides, ranges and coefficients, and a new constraint "
                 "object for each.",
      .example = "p.addrows(['L'], [7.0], [0, 2], [x, y], [1.0, 1.0], None, ['cap'])",
