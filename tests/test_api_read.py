@@ -272,3 +272,22 @@ def test_mip_entities_and_infeasibilities(lp):
     bounds, rows, drows, dcols = [], [], [], []
     p.getinfeas(bounds, rows, drows, dcols)
     assert bounds == [] and rows == [c1, c2, c3]
+
+
+def test_addmipsol_with_the_optimum_is_reported_as_used(capsys):
+    # A knapsack with integer amounts: the optimum 149 is x2 = 1, x3 = 8.
+    p = zarnex.problem()
+    xs = [zarnex.var(vartype=zarnex.integer, ub=10, name=f"x{i}") for i in range(6)]
+    p.addVariable(*xs)
+    w, v = [7, 9, 11, 13, 17, 19], [10, 13, 17, 19, 25, 29]
+    p.addConstraint(zarnex.Sum(w[i] * xs[i] for i in range(6)) <= 97)
+    p.setObjective(zarnex.Sum(v[i] * xs[i] for i in range(6)), sense=zarnex.maximize)
+    p.solve()
+    best = []
+    p.getmipsol(best)
+    assert p.attributes.mipobjval == pytest.approx(149.0)
+    capsys.readouterr()
+    p.addmipsol(best, xs, "optimum")
+    p.solve()
+    assert "MIP start solution is feasible, objective value is 149" in capsys.readouterr().out
+    assert p.attributes.mipobjval == pytest.approx(149.0)
