@@ -63,6 +63,13 @@ REFUSED = {
     "getObjVal": lambda p, x: p.getObjVal(),
     "getProbStatus": lambda p, x: p.getProbStatus(),
     "getProbStatusString": lambda p, x: p.getProbStatusString(),
+    # members of the solver API: changes, reads of results and solves alike
+    "chgbounds": lambda p, x: p.chgbounds([x], ["U"], [8.0]),
+    "addcols": lambda p, x: p.addcols([1.0], [0], [], [], [0.0], [1.0]),
+    "getlpsol": lambda p, x: p.getlpsol([], [], [], []),
+    "getrows": lambda p, x: p.getrows([], [], [], 10, 0, 0),
+    "lpoptimize": lambda p, x: p.lpoptimize(),
+    "loadproblem": lambda p, x: p.loadproblem("", [], [], [], [], [0.0], [], [], [], [], []),
 }
 
 

@@ -373,24 +373,11 @@ PyObject *problem_read(PyObject *self, PyObject *args, PyObject *kwargs) {
         return nullptr;
       }
     }
-    Rebuilt r;
-    if (rebuild(p, &r) != 0) {
-      empty_model(p);
-      return nullptr;
-    }
-    install(p, &r);
-    if (p->nlprob != nullptr && zrn_nl_state() > 0) {
-      int formularows = 0, coefs = 0;
-      if (zrnxapi::CallLib(ZRNLgetintattrib, p->nlprob, ZRN_NLATTR_FORMULAROWS, &formularows) != 0 ||
-          zrnxapi::CallLib(ZRNLgetintattrib, p->nlprob, ZRN_NLATTR_COEFS, &coefs) != 0)
-        return setZrnxErrIfNull(self, nullptr);
-      p->n_nonlinear = formularows + coefs;
-    }
   } catch (const std::bad_alloc &) {
     PyErr_NoMemory();
-    empty_model(p);
     return nullptr;
   }
+  if (problem_rebuild_objects(p) != 0) return nullptr;
   Py_RETURN_NONE;
 }
 
@@ -424,6 +411,29 @@ PyCFunction kw() {
 }
 
 }  // namespace
+
+int problem_rebuild_objects(problem_s *p) {
+  try {
+    Rebuilt r;
+    if (rebuild(p, &r) != 0) {
+      empty_model(p);
+      return -1;
+    }
+    install(p, &r);
+    if (p->nlprob != nullptr && zrn_nl_state() > 0) {
+      int formularows = 0, coefs = 0;
+      if (zrnxapi::CallLib(ZRNLgetintattrib, p->nlprob, ZRN_NLATTR_FORMULAROWS, &formularows) != 0 ||
+          zrnxapi::CallLib(ZRNLgetintattrib, p->nlprob, ZRN_NLATTR_COEFS, &coefs) != 0)
+        return zrn_lib_error(p);
+      p->n_nonlinear = formularows + coefs;
+    }
+  } catch (const std::bad_alloc &) {
+    PyErr_NoMemory();
+    empty_model(p);
+    return -1;
+  }
+  return 0;
+}
 
 PyMethodDef problem_file_methods[] = {
     {"read", kw<problem_read>(), METH_VARARGS | METH_KEYWORDS,

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "binding/members.h"
 #include "model/constraint.h"
 #include "model/expr.h"
 #include "model/sidemaps.h"
@@ -417,6 +418,17 @@ int checkProblemIsIdle(problem_s *p) {
   return -1;
 }
 
+void problem_raise_solve_error(problem_s *p) {
+  PyObject *kept = p->solve_error;
+  p->solve_error = nullptr;
+  if (kept == nullptr) return;
+  if (PyErr_Occurred()) {
+    Py_DECREF(kept);
+  } else {
+    PyErr_Restore(Py_NewRef(reinterpret_cast<PyObject *>(Py_TYPE(kept))), kept, PyException_GetTraceback(kept));
+  }
+}
+
 void problem_freeresources(problem_s *p) {
   if (zrn_start_count() > 0) {
     if (p->prob) {
@@ -466,7 +478,7 @@ int problem_build_method_table() {
   if (!all.empty()) return 0;
   for (PyMethodDef *family : {problem_lifecycle_methods, problem_control_methods, problem_output_methods,
                                problem_building_methods, problem_objective_methods, problem_solve_methods,
-                               problem_file_methods})
+                               problem_file_methods, problem_binding_methods})
     for (PyMethodDef *m = family; m->ml_name != nullptr; ++m) all.push_back(*m);
   all.push_back({nullptr, nullptr, 0, nullptr});
   problem_type.tp_methods = all.data();

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "module/env.h"
 #include "zrnx.h"
 
 struct rowcolmap;
@@ -82,6 +83,33 @@ class ProblemUse {
   problem_s *p_;
 };
 
+// Marks the problem as being solved for the time of one library solve, in
+// the problem and in the module's count, and keeps it alive meanwhile.  Made
+// and ended under the interpreter lock, on every path out of the solve.
+class SolveMark {
+ public:
+  explicit SolveMark(problem_s *p) : p_(p) {
+    Py_INCREF(reinterpret_cast<PyObject *>(p_));
+    ++p_->solving;
+    ++zrn_py_env.solves_running;
+  }
+  SolveMark(const SolveMark &) = delete;
+  SolveMark &operator=(const SolveMark &) = delete;
+  ~SolveMark() {
+    --p_->solving;
+    --zrn_py_env.solves_running;
+    Py_DECREF(reinterpret_cast<PyObject *>(p_));
+  }
+
+ private:
+  problem_s *p_;
+};
+
+// After a solve: an exception that a handler raised on a thread of the
+// library (and that stopped the solve) becomes the pending error, unless one
+// raised on this thread is pending already and wins.
+void problem_raise_solve_error(problem_s *p);
+
 // Releases the library problems and everything the problem owns; safe twice.
 // Never while the problem is being solved (see checkProblemIsIdle).
 void problem_freeresources(problem_s *p);
@@ -103,6 +131,11 @@ int problem_refuse_bool_index(PyObject *obj);
 void problem_free_live();
 // Whether a member call (ProblemUse) is open on any live problem.
 bool problem_any_in_use();
+
+// Builds the problem's variables, constraints and sets anew from the model
+// the library holds (after reading or loading a whole problem); on failure
+// the model is emptied on both sides.  0 or -1.
+int problem_rebuild_objects(problem_s *p);
 
 // Applies the module-level control defaults to a new problem: 0 or -1.
 int problem_apply_default_controls(problem_s *p);

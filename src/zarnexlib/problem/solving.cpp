@@ -305,29 +305,6 @@ PyObject *structured_value(problem_s *p, PyObject *arg, const std::vector<double
   return model_error("Incorrect object(s) passed: need index, variable, constraint, or SOS");
 }
 
-// ---- the solving mark ----------------------------------------------------------------
-
-// Marks the problem as being solved for the time of one library solve, in
-// the problem and in the module's count, and keeps it alive meanwhile.  Made
-// and ended under the interpreter lock, on every path out of the solve.
-class SolveMark {
- public:
-  explicit SolveMark(problem_s *p) : p_(p), keep_(Py_NewRef(reinterpret_cast<PyObject *>(p))) {
-    ++p_->solving;
-    ++zrn_py_env.solves_running;
-  }
-  SolveMark(const SolveMark &) = delete;
-  SolveMark &operator=(const SolveMark &) = delete;
-  ~SolveMark() {
-    --p_->solving;
-    --zrn_py_env.solves_running;
-  }
-
- private:
-  problem_s *p_;
-  PyRef keep_;
-};
-
 // ---- methods -----------------------------------------------------------------------
 
 PyObject *problem_solve(PyObject *self, PyObject *args, PyObject *kwargs) {
@@ -348,17 +325,7 @@ PyObject *problem_solve(PyObject *self, PyObject *args, PyObject *kwargs) {
     rc = zrnxapi::CallLib(ZRNXoptimize, p->prob, flags, &solvestatus, &solstatus);
     resetSigIntHandler();
   }
-  // An exception of a handler that ran on a thread of the library stopped
-  // the solve; one raised on this thread is pending already and wins.
-  PyObject *kept = p->solve_error;
-  p->solve_error = nullptr;
-  if (kept != nullptr) {
-    if (PyErr_Occurred()) {
-      Py_DECREF(kept);
-    } else {
-      PyErr_Restore(Py_NewRef(reinterpret_cast<PyObject *>(Py_TYPE(kept))), kept, PyException_GetTraceback(kept));
-    }
-  }
+  problem_raise_solve_error(p);
   if (rc != 0 || PyErr_Occurred()) return setZrnxErrIfNull(self, nullptr);
   PyRef solve(int_attrib_to_enum(ZRN_ATTR_SOLVESTATUS, solvestatus));
   if (!solve) return nullptr;

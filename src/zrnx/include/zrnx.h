@@ -584,6 +584,12 @@ ZRNX_API int ZRNXgetdualray(ZRNXprob prob, double *ray, int *hasray);
    solve found the problem unbounded; -1 when there is none. */
 ZRNX_API int ZRNXgetunbvec(ZRNXprob prob, int *junb);
 
+/* Fixes the MIP entities at their values in the integer solution of the last
+   solve (which must belong to the problem as it stands): both bounds of each
+   non-continuous column become its value, rounded for the integer types.
+   options 0: every entity; 1: binary columns only.  Sets stay as they are. */
+ZRNX_API int ZRNXfixmipentities(ZRNXprob prob, int options);
+
 /* ---- loading a whole problem with quadratic parts, entities and sets ------
    These extend ZRNXloadlp64: the same first arguments, then the parts they
    name, and they replace the whole problem as one step (a failing call

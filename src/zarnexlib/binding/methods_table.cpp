@@ -1,0 +1,913 @@
+// The solver API members of the problem type, one entry each.  An entry says
+// how the member is called (arguments, kinds, legacy keywords, sizes), which
+// library call it makes and what it returns; the driver in
+// members_driver.cpp does the rest.  Members with an algorithm of their own
+// name their body instead of a library call.
+#include <Python.h>
+
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "binding/members.h"
+
+namespace {
+
+constexpr int ATTR_ROWS = 1124;   // rows as the user loaded them
+constexpr int ATTR_COLS = 1214;   // columns as the user loaded them
+constexpr int ATTR_CUR_COLS = 1018;
+
+// ---- argument shorthands -------------------------------------------------------
+
+// A plain value (format letter fmt), optional when deflt is given.
+constexpr member_arg val(const char *name, char fmt, const char *deflt = nullptr, const char *legacy = nullptr) {
+  return {.name = name, .legacy = legacy, .fmt = fmt, .role = ROLE_VAL, .deflt = deflt};
+}
+// One row, column or plain index.
+constexpr member_arg idx(const char *name, int kind, const char *legacy = nullptr, const char *deflt = nullptr) {
+  return {.name = name, .legacy = legacy, .role = ROLE_IDX, .kind = static_cast<int8_t>(kind), .deflt = deflt};
+}
+// An input array of count group g (-1: its own length).
+constexpr member_arg in(const char *name, int kind, int g, const char *legacy = nullptr,
+                        const char *deflt = nullptr) {
+  return {.name = name, .legacy = legacy, .role = ROLE_IN, .kind = static_cast<int8_t>(kind),
+          .group = static_cast<int8_t>(g), .deflt = deflt};
+}
+// An input array whose length is an attribute.
+constexpr member_arg in_attr(const char *name, int kind, int attr, const char *legacy = nullptr,
+                             const char *deflt = nullptr) {
+  return {.name = name, .legacy = legacy, .role = ROLE_IN, .kind = static_cast<int8_t>(kind),
+          .attr = static_cast<int16_t>(attr), .deflt = deflt};
+}
+// An output list.
+constexpr member_arg out(const char *name, int kind, member_size size, int attr = 0, const char *legacy = nullptr,
+                         const char *deflt = nullptr) {
+  return {.name = name, .legacy = legacy, .role = ROLE_OUT, .kind = static_cast<int8_t>(kind), .size = size,
+          .attr = static_cast<int16_t>(attr), .deflt = deflt};
+}
+// An output list whose length the first (counting) call gives: count k of
+// the call, capped by the capacity argument cap when cap >= 0.
+constexpr member_arg out_n(const char *name, int kind, int k, int cap = -1, const char *legacy = nullptr,
+                           const char *deflt = nullptr) {
+  return {.name = name, .legacy = legacy, .role = ROLE_OUT, .kind = static_cast<int8_t>(kind),
+          .group = static_cast<int8_t>(cap), .size = cap >= 0 ? SIZE_CAPPED : SIZE_COUNT,
+          .attr = static_cast<int16_t>(k), .deflt = deflt};
+}
+// A Python object handled by the member's body.
+constexpr member_arg obj(const char *name, const char *legacy = nullptr, const char *deflt = nullptr,
+                         const char *help = nullptr) {
+  return {.name = name, .legacy = legacy, .role = ROLE_OBJ, .deflt = deflt, .help = help};
+}
+
+constexpr const char *NONE = "None";
+constexpr const char *EMPTY_ROWS = "Empty range of rows requested";
+constexpr const char *EMPTY_COLS = "Empty range of columns requested";
+
+using C = member_ctx;
+
+}  // namespace
+
+// clang-format off
+const member_def member_table[] = {
+    // ---- Building and changing the problem -------------------------------------
+    {.name = "addcols",
+     .args = {obj("objcoef", "objx", nullptr, "a sequence of floats: the objective coefficients of the new columns"),
+              obj("start", "mstart", nullptr, "a sequence of integers: where each column's coefficients start, with the total last"),
+              obj("rowind", "mrwind", nullptr, "a sequence of rows: constraint objects, row indices or row names"),
+              obj("rowcoef", "dmatval", nullptr, "a sequence of floats: the coefficients"),
+              obj("lb", "bdl", nullptr, "a sequence of floats: the lower bounds"),
+              obj("ub", "bdu", nullptr, "a sequence of floats: the upper bounds"),
+              obj("names", nullptr, NONE, "a list of str, one per new column"),
+              obj("types", nullptr, NONE, "a list of type letters C, I, B, S, R, P, one per new column")},
+     .nreq = 6, .mutates = true, .body = member_addcols,
+     .purpose = "Adds columns with their objective coefficients, matrix coefficients and bounds, and a new var "
+                "object for each, so that the new columns can be used in expressions and as column arguments.",
+     .example = "p.addcols([1.0], [0, 1], [c1], [1.0], [0.0], [10.0], ['z'], ['I'])",
+     .related = "addrows, getcols, getVariable"},
+    {.name = "addrows",
+     .args = {obj("rowtype", "qrtype", nullptr, "a sequence of row type letters L, G, E, R, N"),
+              obj("rhs", nullptr, nullptr, "a sequence of floats: the right-hand sides"),
+              obj("start", "mstart", nullptr, "a sequence of integers: where each row's coefficients start, with the total last"),
+              obj("colind", "mclind", nullptr, "a sequence of columns: var objects, column indices or column names"),
+              obj("rowcoef", "dmatval", nullptr, "a sequence of floats: the coefficients"),
+              obj("range", nullptr, NONE, "a sequence of floats: the ranges of 'R' rows"),
+              obj("names", nullptr, NONE, "a list of str, one per new row")},
+     .nreq = 5, .mutates = true, .parse_as_missing = true, .body = member_addrows,
+     .purpose = "Adds rows with their types, right-hand sides, ranges and coefficients, and a new constraint "
+                "object for each.",
+     .example = "p.addrows(['L'], [7.0], [0, 2], [x, y], [1.0, 1.0], None, ['cap'])",
+     .related = "addcols, getrows, getConstraint"},
+    {.name = "addnames",
+     .args = {val("type", 'i'), obj("names", nullptr, nullptr, "a sequence of str"), val("first", 'i'),
+              val("last", 'i')},
+     .nreq = 4, .mutates = true, .body = member_addnames,
+     .purpose = "Names the rows (type 1), columns (type 2) or sets (type 3) first to last.",
+     .example = "p.addnames(2, ['a', 'b'], 0, 1)", .related = "getnamelist, addsetnames"},
+    {.name = "addsetnames",
+     .args = {obj("names", nullptr, nullptr, "a list of str"), idx("start", CONV_INT, nullptr, NONE),
+              idx("end", CONV_INT, nullptr, NONE)},
+     .nreq = 1, .mutates = true, .body = member_addsetnames,
+     .purpose = "Names the sets start to end (from set 0 by default).",
+     .example = "p.addSOS(zarnex.sos([x, y], [1, 2], type=1))\np.addsetnames(['s0'])", .related = "addnames, getnamelist"},
+    {.name = "addobj",
+     .args = {in("colind", CONV_COL, 0), in("objcoef", CONV_DBL, 0), val("priority", 'i', "0"),
+              val("weight", 'd', "1.0")},
+     .nreq = 2, .mutates = true,
+     .call = [](ZRNXprob p, C &c) {
+       return ZRNXaddobj(p, c.n(0), c.a<int>(0), c.a<double>(1), c.v[2].i, c.v[3].d);
+     },
+     .purpose = "Adds an objective with the given coefficients, priority and weight.",
+     .example = "p.addobj([x], [1.0], 1, 1.0)", .related = "delobj, chgobjn, getobjn"},
+    {.name = "addqmatrix",
+     .args = {idx("row", CONV_ROW, "irow"), in("rowqcol1", CONV_COL, 0, "mqc1"), in("rowqcol2", CONV_COL, 0, "mqc2"),
+              in("rowqcoef", CONV_DBL, 0, "dqe")},
+     .nreq = 4, .mutates = true,
+     .call = [](ZRNXprob p, C &c) {
+       return ZRNXaddqmatrix64(p, c.idx[0], c.n(0), c.a<int>(1), c.a<int>(2), c.a<double>(3));
+     },
+     .purpose = "Adds entries to the quadratic matrix Q of a row's x'Qx (an entry off the diagonal counts in both "
+                "triangles).",
+     .example = "p.addqmatrix(c1, [x], [x], [1.0])", .related = "chgqrowcoeff, delqmatrix, getqrowcoeff"},
+    {.name = "addgencons",
+     .args = {in("contype", CONV_INT, 0, "type"), in("resultant", CONV_COL, 0, "col"), in("colstart", CONV_INT64, 0),
+              in("colind", CONV_COL, 1), in("valstart", CONV_INT64, 0, nullptr, NONE), in("val", CONV_DBL, 2, nullptr, NONE)},
+     .nreq = 4, .mutates = true,
+     .call = [](ZRNXprob p, C &c) {
+       return ZRNXaddgencons64(p, c.n(0), c.n(1), c.n(2), c.a<int>(0), c.a<int>(1), c.a<int64_t>(2), c.a<int>(3),
+                               c.a<int64_t>(4), c.a<double>(5));
+     },
+     .purpose = "Adds general constraints resultant = max, min, and, or (contype 0 to 3) of columns and values, "
+                "or the absolute value (contype 4) of one column.",
+     .example = "p.addgencons([0], [x], [0], [y], [0], [2.0])", .related = "delgencons"},
+    {.name = "addpwlcons",
+     .args = {in("colind", CONV_COL, 0, "col"), in("resultant", CONV_COL, 0), in("start", CONV_INT64, 0),
+              in("xval", CONV_DBL, 1), in("yval", CONV_DBL, 1)},
+     .nreq = 5, .mutates = true,
+     .call = [](ZRNXprob p, C &c) {
+       return ZRNXaddpwlcons64(p, c.n(0), c.n(1), c.a<int>(0), c.a<int>(1), c.a<int64_t>(2), c.a<double>(3),
+                               c.a<double>(4));
+     },
+     .purpose = "Adds piecewise-linear constraints resultant = f(column) through the breakpoints (xval, yval).",
+     .example = "p.addpwlcons([x], [y], [0], [0.0, 4.0], [0.0, 8.0])", .related = "delpwlcons"},
+    {.name = "chgbounds",
+     .args = {in("colind", CONV_COL, 0, "mindex"), in("bndtype", CONV_CHAR, 0, "qbtype"), in("bndval", CONV_DBL, 0, "bnd")},
+     .nreq = 3, .mutates = true,
+     .call = [](ZRNXprob p, C &c) { return ZRNXchgbounds(p, c.n(0), c.a<int>(0), c.a<char>(1), c.a<double>(2)); },
+     .purpose = "Changes bounds of columns: bound type 'U' upper, 'L' lower, 'B' both.",
+     .example = "p.chgbounds([x, y], ['U', 'L'], [3.0, 1.0])", .related = "getlb, getub"},
+    {.name = "chgcoef", .args = {idx("row", CONV_ROW, "irow"), idx("col", CONV_COL, "icol"), val("coef", 'd', nullptr, "dval")},
+     .nreq = 3, .mutates = true,
+     .call = [](ZRNXprob p, C &c) { return ZRNXchgcoef(p, c.idx[0], c.idx[1], c.v[2].d); },
+     .purpose = "Changes one coefficient of the constraint matrix.",
+     .example = "p.chgcoef(c1, x, 2.0)", .related = "chgmcoef, getcoef"},
+    {.name = "chgcoltype", .args = {in("colind", CONV_COL, 0, "mindex"), in("coltype", CONV_CHAR, 0, "qctype")},
+     .nreq = 2, .mutates = true,
+     .call = [](ZRNXprob p, C &c) { return ZRNXchgcoltype(p, c.n(0), c.a<int>(0), c.a<char>(1)); },
+     .purpose = "Changes column types: 'C', 'I', 'B' (bounds become 0 and 1), 'S', 'R', 'P'.",
+     .example = "p.chgcoltype([x], ['I'])", .related = "getcoltype, chgglblimit"},
+    {.name = "chgglblimit", .args = {in("colind", CONV_COL, 0, "mindex"), in("limit", CONV_DBL, 0, "dlimit")},
+     .nreq = 2, .mutates = true,
+     .call = [](ZRNXprob p, C &c) { return ZRNXchgglblimit(p, c.n(0), c.a<int>(0), c.a<double>(1)); },
+     .purpose = "Changes the thresholds of semi-continuous, semi-integer and partially integer columns.",
+     .example = "p.chgcoltype([x], ['S'])\np.chgglblimit([x], [1.0])", .related = "chgcoltype"},
+    {.name = "chgmcoef",
+     .args = {in("rowind", CONV_ROW, 0, "mrow"), in("colind", CONV_COL, 0, "mcol"), in("rowcoef", CONV_DBL, 0, "dval")},
+     .nreq = 3, .mutates = true,
+     .call = [](ZRNXprob p, C &c) { return ZRNXchgmcoef(p, c.n(0), c.a<int>(0), c.a<int>(1), c.a<double>(2)); },
+     .purpose = "Changes several coefficients of the constraint matrix.",
+     .example = "p.chgmcoef([c1, c3], [x, y], [2.0, 1.0])", .related = "chgcoef, getcoef"},
+    {.name = "chgmqobj",
+     .args = {in("objqcol1", CONV_COL, 0, "mqcol1"), in("objqcol2", CONV_COL, 0, "mqcol2"), in("objqcoef", CONV_DBL, 0, "dval")},
+     .nreq = 3, .mutates = true,
+     .call = [](ZRNXprob p, C &c) { return ZRNXchgmqobj64(p, c.n(0), c.a<int>(0), c.a<int>(1), c.a<double>(2)); },
+     .purpose = "Sets entries of the quadratic objective matrix Q of c'x + 1/2 x'Qx (both triangles at once).",
+     .example = "p.chgmqobj([x], [x], [2.0])", .related = "chgqobj, getmqobj"},
+    {.name = "chgobjn", .args = {val("objidx", 'i'), in("colind", CONV_COL, 0), in("objcoef", CONV_DBL, 0)},
+     .nreq = 3, .mutates = true,
+     .call = [](ZRNXprob p, C &c) { return ZRNXchgobjn(p, c.v[0].i, c.n(0), c.a<int>(1), c.a<double>(2)); },
+     .purpose = "Changes coefficients of objective objidx; column -1 sets its constant to minus the value.",
+     .example = "p.chgobjn(0, [x], [4.0])", .related = "chgobj, addobj"},
+    {.name = "chgobj", .args = {in("colind", CONV_COL, 0, "mindex"), in("objcoef", CONV_DBL, 0, "obj")},
+     .nreq = 2, .mutates = true,
+     .call = [](ZRNXprob p, C &c) { return ZRNXchgobj(p, c.n(0), c.a<int>(0), c.a<double>(1)); },
+     .purpose = "Changes linear objective coefficients; column -1 sets the objective's constant to minus the value.",
+     .example = "p.chgobj([x, y], [4.0, 5.0])", .related = "getobj, chgobjsense"},
+    {.name = "chgobjsense", .args = {val("objsense", 'i', nullptr, "sense")}, .nreq = 1, .mutates = true,
+     .body = member_chgobjsense,
+     .purpose = "Changes the optimisation sense: 1 (zarnex.minimize) or -1 (zarnex.maximize).",
+     .example = "p.chgobjsense(zarnex.minimize)", .related = "chgobj"},
+    {.name = "chgqobj",
+     .args = {idx("objqcol1", CONV_COL, "icol"), idx("objqcol2", CONV_COL, "jcol"), val("objqcoef", 'd', nullptr, "dval")},
+     .nreq = 3, .mutates = true,
+     .call = [](ZRNXprob p, C &c) { return ZRNXchgqobj(p, c.idx[0], c.idx[1], c.v[2].d); },
+     .purpose = "Sets one entry (both triangles) of the quadratic objective matrix Q of c'x + 1/2 x'Qx.",
+     .example = "p.chgqobj(x, y, 1.0)", .related = "chgmqobj, getqobj"},
+    {.name = "chgqrowcoeff",
+     .args = {idx("row", CONV_ROW, "irow"), idx("rowqcol1", CONV_COL, "icol"), idx("rowqcol2", CONV_COL, "jcol"),
+              val("rowqcoef", 'd', nullptr, "dval")},
+     .nreq = 4, .mutates = true,
+     .call = [](ZRNXprob p, C &c) { return ZRNXchgqrowcoeff(p, c.idx[0], c.idx[1], c.idx[2], c.v[3].d); },
+     .purpose = "Sets one entry (both triangles) of the quadratic matrix of a row.",
+     .example = "p.chgqrowcoeff(c1, x, x, 1.0)", .related = "addqmatrix, getqrowcoeff"},
+    {.name = "chgrhs", .args = {in("rowind", CONV_ROW, 0, "mindex"), in("rhs", CONV_DBL, 0)}, .nreq = 2,
+     .mutates = true, .call = [](ZRNXprob p, C &c) { return ZRNXchgrhs(p, c.n(0), c.a<int>(0), c.a<double>(1)); },
+     .purpose = "Changes right-hand sides of rows.", .example = "p.chgrhs([c1], [5.0])",
+     .related = "getrhs, chgrhsrange"},
+    {.name = "chgrhsrange", .args = {in("rowind", CONV_ROW, 0, "mindex"), in("rng", CONV_DBL, 0)}, .nreq = 2,
+     .mutates = true,
+     .call = [](ZRNXprob p, C &c) { return ZRNXchgrhsrange(p, c.n(0), c.a<int>(0), c.a<double>(1)); },
+     .purpose = "Gives rows a range: they become rhs - range <= row <= rhs.",
+     .example = "p.chgrhsrange([c1], [2.0])", .related = "getrhsrange, chgrhs"},
+    {.name = "chgrowtype", .args = {in("rowind", CONV_ROW, 0, "mindex"), in("rowtype", CONV_CHAR, 0, "qrtype")},
+     .nreq = 2, .mutates = true,
+     .call = [](ZRNXprob p, C &c) { return ZRNXchgrowtype(p, c.n(0), c.a<int>(0), c.a<char>(1)); },
+     .purpose = "Changes row types: 'L', 'G', 'E', 'R' or 'N'.", .example = "p.chgrowtype([c1], ['G'])",
+     .related = "getrowtype"},
+    {.name = "delindicators",
+     .args = {idx("first", CONV_INT, "start", NONE), idx("last", CONV_INT, "end", NONE)}, .nreq = 0,
+     .mutates = true, .range_at = 0, .range_attr = 1001,
+     .call = [](ZRNXprob p, C &c) { return ZRNXdelindicators(p, c.first, c.last); },
+     .purpose = "Removes the indicators of the rows first to last (all rows by default); the rows stay.",
+     .example = "p.delindicators()", .related = "setindicators, getindicators"},
+    {.name = "delgencons", .args = {in("conind", CONV_INT, 0, "mindex")}, .nreq = 1, .mutates = true,
+     .call = [](ZRNXprob p, C &c) { return ZRNXdelgencons(p, c.n(0), c.a<int>(0)); },
+     .purpose = "Deletes general constraints by index.", .example = "p.addgencons([0], [x], [0], [y], [0], [2.0])\np.delgencons([0])", .related = "addgencons"},
+    {.name = "delobj", .args = {val("objidx", 'i')}, .nreq = 1, .mutates = true,
+     .call = [](ZRNXprob p, C &c) { return ZRNXdelobj(p, c.v[0].i); },
+     .purpose = "Deletes objective objidx (the later ones move down).", .example = "p.addobj([x], [1.0])\np.delobj(1)",
+     .related = "addobj"},
+    {.name = "delpwlcons", .args = {in("pwlind", CONV_INT, 0, "mindex")}, .nreq = 1, .mutates = true,
+     .call = [](ZRNXprob p, C &c) { return ZRNXdelpwlcons(p, c.n(0), c.a<int>(0)); },
+     .purpose = "Deletes piecewise-linear constraints by index.", .example = "p.addpwlcons([x], [y], [0], [0.0, 4.0], [0.0, 8.0])\np.delpwlcons([0])",
+     .related = "addpwlcons"},
+    {.name = "delqmatrix", .args = {idx("row", CONV_ROW)}, .nreq = 1, .mutates = true,
+     .call = [](ZRNXprob p, C &c) { return ZRNXdelqmatrix(p, c.idx[0]); },
+     .purpose = "Removes the quadratic part of a row.", .example = "p.delqmatrix(c1)", .related = "addqmatrix"},
+    {.name = "setindicators",
+     .args = {in("rowind", CONV_ROW, 0, "mrows"), in("colind", CONV_COL, 0, "inds"), in("complement", CONV_INT, 0, "comps")},
+     .nreq = 3, .mutates = true,
+     .call = [](ZRNXprob p, C &c) { return ZRNXsetindicators(p, c.n(0), c.a<int>(0), c.a<int>(1), c.a<int>(2)); },
+     .purpose = "Makes rows indicator rows: complement 1 enforces the row when the binary column is 1, -1 when "
+                "it is 0, 0 removes the indicator.",
+     .example = "b = zarnex.var(vartype=zarnex.binary)\np.addVariable(b)\np.setindicators([c1], [b], [1])", .related = "getindicators, delindicators"},
+    {.name = "fixmipentities", .args = {val("options", 'i', "0")}, .nreq = 0, .mutates = true,
+     .call = [](ZRNXprob p, C &c) { return ZRNXfixmipentities(p, c.v[0].i); },
+     .purpose = "Fixes the MIP entities at their values in the integer solution of the last solve (both bounds "
+                "become the value); options 0: every entity, 1: binary columns only.  A following lpoptimize "
+                "gives duals and reduced costs at that point.",
+     .example = "p.chgcoltype([x], ['I'])\np.mipoptimize()\np.fixmipentities()\np.lpoptimize()",
+     .related = "mipoptimize, lpoptimize, chgbounds"},
+    {.name = "setprobname", .args = {val("probname", 's')}, .nreq = 1, .mutates = true,
+     .call = [](ZRNXprob p, C &c) { return ZRNXsetprobname(p, c.v[0].s); },
+     .purpose = "Renames the problem.", .example = "p.setprobname('plan')", .related = "name"},
+
+    // ---- Reading problem data -------------------------------------------------
+    {.name = "getcoef", .args = {idx("row", CONV_ROW, "irow"), idx("col", CONV_COL, "icol")}, .nreq = 2,
+     .call = [](ZRNXprob p, C &c) { return ZRNXgetcoef(p, c.idx[0], c.idx[1], &c.rd[0]); }, .result = RES_DBL,
+     .purpose = "Returns one coefficient of the constraint matrix.",
+     .example = "p.getcoef(c1, x)", .related = "getrows, getcols, chgcoef", .returns = "coef = "},
+    {.name = "getrows",
+     .args = {out("start", CONV_INT64, SIZE_RANGE1, 0, "mstart"), out("colind", CONV_COL, SIZE_NONE, 0, "mclind"),
+              out("colcoef", CONV_DBL, SIZE_NONE, 0, "dmatval"), val("maxcoefs", 'L', nullptr, "size"),
+              idx("first", CONV_ROW), idx("last", CONV_ROW)},
+     .nreq = 6, .range_at = 4, .empty_msg = EMPTY_ROWS, .body = member_getrowscols,
+     .purpose = "Reads the rows first to last of the constraint matrix: start offsets, columns (as var objects) "
+                "and coefficients.  At most maxcoefs coefficients are written.",
+     .example = "start, cols, coefs = [], [], []\np.getrows(start, cols, coefs, 10, c1, c2)",
+     .related = "getcols, getcoef, addrows"},
+    {.name = "getcols",
+     .args = {out("start", CONV_INT64, SIZE_RANGE1, 0, "mstart"), out("rowind", CONV_ROW, SIZE_NONE, 0, "mrwind"),
+              out("rowcoef", CONV_DBL, SIZE_NONE, 0, "dmatval"), val("maxcoefs", 'L', nullptr, "size"),
+              idx("first", CONV_COL), idx("last", CONV_COL)},
+     .nreq = 6, .range_at = 4, .empty_msg = EMPTY_COLS, .body = member_getrowscols,
+     .purpose = "Reads the columns first to last of the constraint matrix: start offsets, rows (as constraint "
+                "objects) and coefficients.  At most maxcoefs coefficients are written.",
+     .example = "start, rows, coefs = [], [], []\np.getcols(start, rows, coefs, 10, x, y)",
+     .related = "getrows, getcoef, addcols"},
+    {.name = "getmqobj",
+     .args = {out("start", CONV_INT64, SIZE_RANGE1, 0, "mstart"), out("colind", CONV_COL, SIZE_NONE, 0, "mclind"),
+              out("objqcoef", CONV_DBL, SIZE_NONE, 0, "dobjval"), val("maxcoefs", 'L', nullptr, "size"),
+              idx("first", CONV_COL), idx("last", CONV_COL)},
+     .nreq = 6, .range_at = 4, .empty_msg = EMPTY_COLS, .body = member_getrowscols,
+     .purpose = "Reads the columns first to last of the quadratic objective matrix (both triangles) and returns "
+                "the number of its entries in that range.",
+     .example = "start, cols, coefs = [], [], []\nn = p.getmqobj(start, cols, coefs, 10, x, y)",
+     .related = "chgmqobj, getqobj", .returns = "ncoefs = "},
+    {.name = "getcoltype",
+     .args = {out("coltype", CONV_CHAR, SIZE_RANGE), idx("first", CONV_COL), idx("last", CONV_COL)}, .nreq = 3,
+     .range_at = 1, .empty_msg = "Empty or invalid range of columns requested",
+     .call = [](ZRNXprob p, C &c) { return ZRNXgetcoltype(p, c.a<char>(0), c.first, c.last); },
+     .purpose = "Reads the types of the columns first to last: 'C', 'I', 'B', 'S', 'R' or 'P'.",
+     .example = "types = []\np.getcoltype(types, x, y)", .related = "chgcoltype, getrowtype"},
+    {.name = "getrowtype",
+     .args = {out("rowtype", CONV_CHAR, SIZE_RANGE, 0, "qrtype"), idx("first", CONV_ROW), idx("last", CONV_ROW)},
+     .nreq = 3, .range_at = 1, .empty_msg = EMPTY_ROWS,
+     .call = [](ZRNXprob p, C &c) { return ZRNXgetrowtype(p, c.a<char>(0), c.first, c.last); },
+     .purpose = "Reads the types of the rows first to last: 'L', 'G', 'E', 'R' or 'N'.",
+     .example = "types = []\np.getrowtype(types, c1, c2)", .related = "chgrowtype, getrhs"},
+    {.name = "getlb", .args = {out("lb", CONV_DBL, SIZE_RANGE), idx("first", CONV_COL, nullptr, NONE),
+                               idx("last", CONV_COL, nullptr, NONE)},
+     .nreq = 1, .range_at = 1, .range_attr = ATTR_CUR_COLS,
+     .call = [](ZRNXprob p, C &c) { return ZRNXgetlb(p, c.a<double>(0), c.first, c.last); },
+     .purpose = "Reads the lower bounds of the columns first to last (all columns by default).",
+     .example = "lb = []\np.getlb(lb)", .related = "getub, chgbounds"},
+    {.name = "getub", .args = {out("ub", CONV_DBL, SIZE_RANGE), idx("first", CONV_COL, nullptr, NONE),
+                               idx("last", CONV_COL, nullptr, NONE)},
+     .nreq = 1, .range_at = 1, .range_attr = ATTR_CUR_COLS,
+     .call = [](ZRNXprob p, C &c) { return ZRNXgetub(p, c.a<double>(0), c.first, c.last); },
+     .purpose = "Reads the upper bounds of the columns first to last (all columns by default).",
+     .example = "ub = []\np.getub(ub)", .related = "getlb, chgbounds"},
+    {.name = "getrhs", .args = {out("rhs", CONV_DBL, SIZE_RANGE), idx("first", CONV_ROW), idx("last", CONV_ROW)},
+     .nreq = 3, .range_at = 1, .empty_msg = EMPTY_ROWS,
+     .call = [](ZRNXprob p, C &c) { return ZRNXgetrhs(p, c.a<double>(0), c.first, c.last); },
+     .purpose = "Reads the right-hand sides of the rows first to last.",
+     .example = "rhs = []\np.getrhs(rhs, c1, c2)", .related = "chgrhs, getrhsrange"},
+    {.name = "getrhsrange",
+     .args = {out("range", CONV_DBL, SIZE_RANGE), idx("first", CONV_ROW), idx("last", CONV_ROW)}, .nreq = 3,
+     .range_at = 1, .empty_msg = EMPTY_ROWS,
+     .call = [](ZRNXprob p, C &c) { return ZRNXgetrhsrange(p, c.a<double>(0), c.first, c.last); },
+     .purpose = "Reads the ranges of the rows first to last (0 for rows that are not range rows).",
+     .example = "rng = []\np.getrhsrange(rng, c1, c2)", .related = "chgrhsrange, getrhs"},
+    {.name = "getobj", .args = {out("obj", CONV_DBL, SIZE_RANGE), idx("first", CONV_COL), idx("last", CONV_COL)},
+     .nreq = 3, .range_at = 1, .empty_msg = EMPTY_COLS,
+     .call = [](ZRNXprob p, C &c) { return ZRNXgetobj(p, c.a<double>(0), c.first, c.last); },
+     .purpose = "Reads the linear objective coefficients of the columns first to last.",
+     .example = "obj = []\np.getobj(obj, x, y)", .related = "chgobj, getobjn"},
+    {.name = "getobjn",
+     .args = {val("objidx", 'i'), out("objcoef", CONV_DBL, SIZE_RANGE), idx("first", CONV_INT),
+              idx("last", CONV_INT)},
+     .nreq = 4, .range_at = 2, .empty_msg = EMPTY_COLS,
+     .call = [](ZRNXprob p, C &c) { return ZRNXgetobjn(p, c.v[0].i, c.a<double>(1), c.first, c.last); },
+     .purpose = "Reads the coefficients of objective objidx for the columns first to last.",
+     .example = "obj = []\np.getobjn(0, obj, 0, 1)", .related = "chgobjn, addobj, getobj"},
+    {.name = "getqobj", .args = {idx("objqcol1", CONV_COL, "icol"), idx("objqcol2", CONV_COL, "jcol")}, .nreq = 2,
+     .call = [](ZRNXprob p, C &c) { return ZRNXgetqobj(p, c.idx[0], c.idx[1], &c.rd[0]); }, .result = RES_DBL,
+     .purpose = "Returns one entry of the quadratic objective matrix.",
+     .example = "p.getqobj(x, y)", .related = "chgqobj, getmqobj", .returns = "objqcoef = "},
+    {.name = "getqrowcoeff",
+     .args = {idx("row", CONV_ROW, "irow"), idx("rowqcol1", CONV_COL, "icol"), idx("rowqcol2", CONV_COL, "jcol")},
+     .nreq = 3,
+     .call = [](ZRNXprob p, C &c) { return ZRNXgetqrowcoeff(p, c.idx[0], c.idx[1], c.idx[2], &c.rd[0]); },
+     .result = RES_DBL, .purpose = "Returns one entry of the quadratic matrix of a row.",
+     .example = "p.getqrowcoeff(c1, x, x)", .related = "chgqrowcoeff, addqmatrix", .returns = "coeff = "},
+    {.name = "getindicators",
+     .args = {out("colind", CONV_COL, SIZE_RANGE, 0, "inds"), out("complement", CONV_INT, SIZE_RANGE, 0, "comps"),
+              idx("first", CONV_ROW), idx("last", CONV_ROW)},
+     .nreq = 4, .range_at = 2, .empty_msg = EMPTY_ROWS,
+     .call = [](ZRNXprob p, C &c) { return ZRNXgetindicators(p, c.a<int>(0), c.a<int>(1), c.first, c.last); },
+     .purpose = "Reads the indicators of the rows first to last: the controlling column and the complement flag "
+                "(1: the row holds when the column is 1, -1: when it is 0, 0: the row has no indicator).",
+     .example = "cols, comps = [], []\np.getindicators(cols, comps, c1, c2)", .related = "setindicators, delindicators"},
+    {.name = "getqrows", .args = {out_n("rowind", CONV_ROW, 0, -1, "qcrows")}, .nreq = 1, .query_first = true,
+     .call = [](ZRNXprob p, C &c) {
+       int n = 0;
+       int rc = ZRNXgetqrows(p, &n, c.a<int>(0));
+       c.ri[0] = n;
+       return rc;
+     },
+     .purpose = "Lists the rows that have a quadratic part.", .example = "rows = []\np.getqrows(rows)",
+     .related = "getqrowqmatrixtriplets, addqmatrix"},
+    {.name = "getqrowqmatrixtriplets",
+     .args = {idx("row", CONV_ROW, "irow"), out_n("rowqcol1", CONV_COL, 0, -1, "mqcol1", NONE),
+              out_n("rowqcol2", CONV_COL, 0, -1, "mqcol2", NONE), out_n("rowqcoef", CONV_DBL, 0, -1, "dqe", NONE)},
+     .nreq = 1, .query_first = true,
+     .call = [](ZRNXprob p, C &c) {
+       int n = 0;
+       int rc = ZRNXgetqrowqmatrixtriplets(p, c.idx[0], &n, c.a<int>(1), c.a<int>(2), c.a<double>(3));
+       c.ri[0] = n;
+       return rc;
+     },
+     .purpose = "Reads the stored entries (i <= j) of a row's quadratic matrix as (column, column, value) "
+                "triplets.",
+     .example = "p.addqmatrix(c1, [x], [x], [1.0])\nc1s, c2s, v = [], [], []\np.getqrowqmatrixtriplets(c1, c1s, c2s, v)",
+     .related = "getqrowqmatrix, addqmatrix"},
+    {.name = "getqrowqmatrix",
+     .args = {idx("row", CONV_ROW, "irow"), out("start", CONV_INT, SIZE_RANGE1, 0, "mstart"),
+              out_n("colind", CONV_COL, 0, 4, "mclind"), out_n("rowqcoef", CONV_DBL, 0, 4, "dqe"),
+              val("maxcoefs", 'L', nullptr, "size"), idx("first", CONV_COL), idx("last", CONV_COL)},
+     .nreq = 7, .range_at = 5, .empty_msg = EMPTY_COLS, .query_first = true,
+     .call = [](ZRNXprob p, C &c) {
+       int n = 0;
+       int cap = c.v[4].L > 0x7fffffff ? 0x7fffffff : static_cast<int>(c.v[4].L);
+       int rc = ZRNXgetqrowqmatrix(p, c.idx[0], c.a<int>(1), c.a<int>(2), c.a<double>(3), cap, &n, c.first, c.last);
+       c.ri[0] = n;
+       return rc;
+     },
+     .result = RES_INT,
+     .purpose = "Reads the rows first to last of a row's quadratic matrix (both triangles) and returns the number "
+                "of its entries there; at most maxcoefs are written.",
+     .example = "p.addqmatrix(c1, [x], [x], [1.0])\nst, cols, v = [], [], []\np.getqrowqmatrix(c1, st, cols, v, 10, x, y)",
+     .related = "getqrowqmatrixtriplets, getqrowcoeff", .returns = "ncoefs = "},
+    {.name = "getgencons",
+     .args = {out("contype", CONV_INT, SIZE_RANGE, 0, "type"), out("resultant", CONV_COL, SIZE_RANGE, 0, "col"),
+              out("colstart", CONV_INT64, SIZE_RANGE1), out_n("colind", CONV_COL, 0, 4),
+              val("maxcols", 'L', nullptr, "colsize"), out("valstart", CONV_INT64, SIZE_RANGE1),
+              out_n("val", CONV_DBL, 1, 7), val("maxvals", 'L', nullptr, "valsize"), idx("first", CONV_INT),
+              idx("last", CONV_INT)},
+     .nreq = 10, .range_at = 8, .empty_msg = "Empty range of general constraints requested", .query_first = true,
+     .call = [](ZRNXprob p, C &c) {
+       int64_t nc = 0, nv = 0;
+       int rc = ZRNXgetgencons64(p, c.a<int>(0), c.a<int>(1), c.a<int64_t>(2), c.a<int>(3), c.v[4].L, &nc,
+                                 c.a<int64_t>(5), c.a<double>(6), c.v[7].L, &nv, c.first, c.last);
+       c.ri[0] = nc;
+       c.ri[1] = nv;
+       return rc;
+     },
+     .result = RES_INT2,
+     .purpose = "Reads the general constraints first to last: types, resultants, their columns and values; "
+                "returns the numbers of columns and values in the range.",
+     .example = "p.addgencons([0], [x], [0], [y], [0], [2.0])\nt, r, cs, ci, vs, v = [], [], [], [], [], []\n"
+                "p.getgencons(t, r, cs, ci, 10, vs, v, 10, 0, 0)",
+     .related = "addgencons, delgencons", .returns = "ncols, nvals = "},
+    {.name = "getpwlcons",
+     .args = {out("colind", CONV_COL, SIZE_RANGE, 0, "col"), out("resultant", CONV_COL, SIZE_RANGE),
+              out("start", CONV_INT64, SIZE_RANGE1), out_n("xval", CONV_DBL, 0, 5), out_n("yval", CONV_DBL, 0, 5),
+              val("maxpoints", 'L', nullptr, "size"), idx("first", CONV_INT), idx("last", CONV_INT)},
+     .nreq = 8, .range_at = 6, .empty_msg = "Empty range of piecewise linear constraints requested",
+     .query_first = true,
+     .call = [](ZRNXprob p, C &c) {
+       int64_t n = 0;
+       int rc = ZRNXgetpwlcons64(p, c.a<int>(0), c.a<int>(1), c.a<int64_t>(2), c.a<double>(3), c.a<double>(4),
+                                 c.v[5].L, &n, c.first, c.last);
+       c.ri[0] = n;
+       return rc;
+     },
+     .result = RES_INT,
+     .purpose = "Reads the piecewise-linear constraints first to last: columns, resultants and breakpoints; "
+                "returns the number of breakpoints in the range.",
+     .example = "p.addpwlcons([x], [y], [0], [0.0, 4.0], [0.0, 8.0])\ncol, res, st, xv, yv = [], [], [], [], []\n"
+                "p.getpwlcons(col, res, st, xv, yv, 10, 0, 0)",
+     .related = "addpwlcons, delpwlcons", .returns = "npoints = "},
+    {.name = "getmipentities",
+     .args = {out("coltype", CONV_CHAR, SIZE_NONE, 0, "qgtype", NONE), out("colind", CONV_COL, SIZE_NONE, 0, "mgcols", NONE),
+              out("limit", CONV_DBL, SIZE_NONE, 0, "dlim", NONE), out("settype", CONV_CHAR, SIZE_NONE, 0, "qstype", NONE),
+              out("start", CONV_INT64, SIZE_NONE, 0, "msstart", NONE), out("setcols", CONV_COL, SIZE_NONE, 0, "mscols", NONE),
+              out("refval", CONV_DBL, SIZE_NONE, 0, "dref", NONE)},
+     .nreq = 0, .body = member_getmipentities,
+     .purpose = "Reads the MIP entities: the non-continuous columns (types, columns, thresholds) and the sets "
+                "(types, start offsets with a final entry, member columns, reference values).",
+     .example = "p.chgcoltype([y], ['I'])\nt, cols, lim = [], [], []\np.getmipentities(t, cols, lim)",
+     .related = "chgcoltype, getcoltype"},
+    {.name = "getinfeas",
+     .args = {out_n("x", CONV_COL, 0, -1, "mx"), out_n("slack", CONV_ROW, 1, -1, "mslack"),
+              out_n("duals", CONV_ROW, 2, -1, "mdual"), out_n("djs", CONV_COL, 3, -1, "mdj")},
+     .nreq = 4, .query_first = true,
+     .call = [](ZRNXprob p, C &c) {
+       int a = 0, b = 0, d = 0, e = 0;
+       int rc = ZRNXgetinfeas(p, &a, &b, &d, &e, c.a<int>(0), c.a<int>(1), c.a<int>(2), c.a<int>(3));
+       c.ri[0] = a;
+       c.ri[1] = b;
+       c.ri[2] = d;
+       c.ri[3] = e;
+       return rc;
+     },
+     .purpose = "Lists what the current solution violates: columns outside their bounds, rows outside their "
+                "limits, rows whose dual and columns whose reduced cost has the wrong sign.",
+     .example = "cols, rows, drows, dcols = [], [], [], []\np.getinfeas(cols, rows, drows, dcols)",
+     .related = "calcsolinfo, getlpsol"},
+    {.name = "getnamelist",
+     .args = {val("type", 'i'), idx("first", CONV_INT, "start", NONE), idx("last", CONV_INT, "end", NONE)},
+     .nreq = 1, .body = member_getnamelist,
+     .purpose = "Returns the names of rows (type 1), columns (type 2) or sets (type 3) first to last as a list "
+                "of str (all of them by default).",
+     .example = "p.getnamelist(2)", .related = "addnames, getIndexFromName", .returns = "names = "},
+    {.name = "getIndexFromName", .args = {val("type", 'i'), val("name", 's')}, .nreq = 2,
+     .call = [](ZRNXprob p, C &c) {
+       int index = -1;
+       int rc = ZRNXgetindex(p, c.v[0].i, c.v[1].s, &index);
+       c.ri[0] = index;
+       return rc;
+     },
+     .result = RES_INT,
+     .purpose = "Returns the index of the row (type 1), column (type 2) or set (type 3) with this name, -1 when "
+                "there is none.",
+     .example = "p.getIndexFromName(2, 'x')", .related = "getnamelist, addnames", .returns = "ind = "},
+    {.name = "getattribinfo", .args = {val("name", 's')}, .nreq = 1, .body = member_getinfo,
+     .purpose = "Returns the id and the type (1 int, 2 64-bit int, 3 float, 4 str) of an attribute by name; "
+                "(0, 0) when there is none.",
+     .example = "p.getattribinfo('cols')", .related = "getcontrolinfo", .returns = "id, type = "},
+    {.name = "getcontrolinfo", .args = {val("name", 's')}, .nreq = 1, .body = member_getinfo,
+     .purpose = "Returns the id and the type (1 int, 2 64-bit int, 3 float, 4 str) of a control by name; (0, 0) "
+                "when there is none.",
+     .example = "p.getcontrolinfo('timelimit')", .related = "getattribinfo", .returns = "id, type = "},
+    {.name = "getlasterror", .args = {}, .nreq = 0, .body = member_getlasterror,
+     .purpose = "Returns the message of the last error the library reported for this problem (empty when the "
+                "last call succeeded).",
+     .example = "p.getlasterror()", .related = "getmessagestatus", .returns = "text = "},
+    {.name = "getmessagestatus", .args = {val("msgcode", 'i', nullptr, "errcode")}, .nreq = 1,
+     .call = [](ZRNXprob p, C &c) {
+       int s = 0;
+       int rc = ZRNXgetmessagestatus(p, c.v[0].i, &s);
+       c.ri[0] = s;
+       return rc;
+     },
+     .result = RES_INT, .purpose = "Returns 1 when the log lines with this message code are shown, 0 when not.",
+     .example = "p.getmessagestatus(12)", .related = "setmessagestatus", .returns = "status = "},
+    {.name = "setmessagestatus", .args = {val("msgcode", 'i', nullptr, "errcode"), val("status", 'i')}, .nreq = 2,
+     .call = [](ZRNXprob p, C &c) { return ZRNXsetmessagestatus(p, c.v[0].i, c.v[1].i); },
+     .purpose = "Shows (status 1) or hides (status 0) the log lines with this message code.",
+     .example = "p.setmessagestatus(12, 0)", .related = "getmessagestatus"},
+
+    // ---- Solutions and their analysis -----------------------------------------
+    {.name = "getlpsol",
+     .args = {out("x", CONV_DBL, SIZE_ATTR, ATTR_COLS, nullptr, NONE),
+              out("slack", CONV_DBL, SIZE_ATTR, ATTR_ROWS, nullptr, NONE),
+              out("duals", CONV_DBL, SIZE_ATTR, ATTR_ROWS, "dual", NONE),
+              out("djs", CONV_DBL, SIZE_ATTR, ATTR_COLS, "dj", NONE)},
+     .nreq = 0,
+     .call = [](ZRNXprob p, C &c) { return ZRNXgetlpsol(p, c.a<double>(0), c.a<double>(1), c.a<double>(2), c.a<double>(3)); },
+     .purpose = "Reads the LP solution of the last solve: values of the columns, slacks and duals of the rows, "
+                "reduced costs of the columns.  Lists given as None are not filled.",
+     .example = "sol, slack, duals, djs = [], [], [], []\np.getlpsol(sol, slack, duals, djs)",
+     .related = "getlpsolval, getmipsol, getSolution"},
+    {.name = "getlpsolval", .args = {idx("col", CONV_COL, "column"), idx("row", CONV_ROW)}, .nreq = 2,
+     .body = member_getsolval,
+     .purpose = "Returns the LP value and reduced cost of one column and the slack and dual of one row; either "
+                "may be None, its values then stay -1e20.",
+     .example = "p.getlpsolval(x, c1)", .related = "getlpsol, getmipsolval", .returns = "x, slack, dual, dj = "},
+    {.name = "getmipsol",
+     .args = {out("x", CONV_DBL, SIZE_ATTR, ATTR_COLS, nullptr, NONE),
+              out("slack", CONV_DBL, SIZE_ATTR, ATTR_ROWS, nullptr, NONE)},
+     .nreq = 0, .call = [](ZRNXprob p, C &c) { return ZRNXgetmipsol(p, c.a<double>(0), c.a<double>(1)); },
+     .purpose = "Reads the best integer solution: values of the columns and slacks of the rows.",
+     .example = "p.chgcoltype([x], ['I'])\np.mipoptimize()\nsol, slack = [], []\np.getmipsol(sol, slack)", .related = "getmipsolval, getlpsol"},
+    {.name = "getmipsolval", .args = {idx("col", CONV_COL, "column"), idx("row", CONV_ROW)}, .nreq = 2,
+     .body = member_getsolval,
+     .purpose = "Returns the value of one column and the slack of one row in the best integer solution; either "
+                "may be None, its value then stays -1e20.",
+     .example = "p.chgcoltype([x], ['I'])\np.mipoptimize()\np.getmipsolval(x, c1)", .related = "getmipsol, getlpsolval", .returns = "x, slack = "},
+    {.name = "loadlpsol",
+     .args = {in_attr("x", CONV_DBL, ATTR_COLS, nullptr, NONE), in_attr("slack", CONV_DBL, ATTR_ROWS, nullptr, NONE),
+              in_attr("duals", CONV_DBL, ATTR_ROWS, "dual", NONE), in_attr("djs", CONV_DBL, ATTR_COLS, "dj", NONE)},
+     .nreq = 0, .mutates = true,
+     .call = [](ZRNXprob p, C &c) {
+       int s = 0;
+       int rc = ZRNXloadlpsol(p, c.a<double>(0), c.a<double>(1), c.a<double>(2), c.a<double>(3), &s);
+       c.ri[0] = s;
+       return rc;
+     },
+     .result = RES_INT,
+     .purpose = "Makes the given point the problem's LP solution; x is needed, missing slacks and reduced costs "
+                "are computed, missing duals are zero.  Returns 0.",
+     .example = "p.loadlpsol([1.0, 2.0])", .related = "getlpsol, loadmipsol", .returns = "status = "},
+    {.name = "loadmipsol", .args = {in_attr("x", CONV_DBL, ATTR_COLS, "dsol")}, .nreq = 1, .mutates = true,
+     .call = [](ZRNXprob p, C &c) {
+       int s = 0;
+       int rc = ZRNXloadmipsol(p, c.a<double>(0), &s);
+       c.ri[0] = s;
+       return rc;
+     },
+     .result = RES_INT,
+     .purpose = "Offers a point as integer solution: status 0 when it is feasible and was taken (it also starts "
+                "the next MIP solve), 1 when it is not feasible and was ignored.",
+     .example = "p.loadmipsol([1.0, 2.0])", .related = "addmipsol, getmipsol", .returns = "status = "},
+    {.name = "addmipsol",
+     .args = {in("mipsolval", CONV_DBL, 0), in("mipsolcol", CONV_COL, 0, nullptr, NONE),
+              val("solname", 's', "")},
+     .nreq = 1, .mutates = true,
+     .call = [](ZRNXprob p, C &c) {
+       return ZRNXaddmipsol(p, c.n(0), c.a<double>(0), c.a<int>(1), c.v[2].s);
+     },
+     .purpose = "Gives a starting solution to the next MIP solve: values for the columns mipsolcol, or for all "
+                "columns when mipsolcol is None.",
+     .example = "p.addmipsol([1.0, 2.0], [x, y], 'start')", .related = "loadmipsol, getmipsol"},
+    {.name = "getdualray", .args = {out("dray", CONV_DBL, SIZE_ATTR, ATTR_ROWS)}, .nreq = 1,
+     .call = [](ZRNXprob p, C &c) {
+       int has = 0;
+       return ZRNXgetdualray(p, c.a<double>(0), &has);
+     },
+     .purpose = "Reads the dual ray (one value per row) that proves the last LP infeasible.",
+     .example = "ray = []\nif p.hasdualray(): p.getdualray(ray)", .related = "hasdualray, getprimalray"},
+    {.name = "getprimalray", .args = {out("ray", CONV_DBL, SIZE_ATTR, ATTR_COLS)}, .nreq = 1,
+     .call = [](ZRNXprob p, C &c) {
+       int has = 0;
+       return ZRNXgetprimalray(p, c.a<double>(0), &has);
+     },
+     .purpose = "Reads the primal ray (one value per column) along which the last LP is unbounded.",
+     .example = "ray = []\nif p.hasprimalray(): p.getprimalray(ray)", .related = "hasprimalray, getunbvec"},
+    {.name = "hasdualray", .args = {}, .nreq = 0,
+     .call = [](ZRNXprob p, C &c) {
+       int has = 0;
+       int rc = ZRNXgetdualray(p, nullptr, &has);
+       c.ri[0] = has;
+       return rc;
+     },
+     .result = RES_INT, .purpose = "Returns 1 when the last LP solve left a dual ray, 0 otherwise.",
+     .example = "p.hasdualray()", .related = "getdualray", .returns = "v = "},
+    {.name = "hasprimalray", .args = {}, .nreq = 0,
+     .call = [](ZRNXprob p, C &c) {
+       int has = 0;
+       int rc = ZRNXgetprimalray(p, nullptr, &has);
+       c.ri[0] = has;
+       return rc;
+     },
+     .result = RES_INT, .purpose = "Returns 1 when the last LP solve left a primal ray, 0 otherwise.",
+     .example = "p.hasprimalray()", .related = "getprimalray", .returns = "v = "},
+    {.name = "getunbvec", .args = {}, .nreq = 0, .body = member_getunbvec,
+     .purpose = "Returns the var (or constraint) along whose column the last LP solve found the problem "
+                "unbounded.",
+     .example = "if p.hasprimalray(): p.getunbvec()", .related = "getprimalray", .returns = "junb = "},
+    {.name = "calcobjective", .args = {in_attr("solution", CONV_DBL, ATTR_COLS)}, .nreq = 1,
+     .call = [](ZRNXprob p, C &c) { return ZRNXcalcobjective(p, c.a<double>(0), &c.rd[0]); }, .result = RES_DBL,
+     .purpose = "Returns the objective value (with its constant) of a point given for all columns.",
+     .example = "p.calcobjective([1.0, 2.0])", .related = "calcobjn, calcslacks", .returns = "objval = "},
+    {.name = "calcobjn",
+     .args = {val("objidx", 'i'), in_attr("solution", CONV_DBL, ATTR_COLS, nullptr, NONE)}, .nreq = 1,
+     .call = [](ZRNXprob p, C &c) { return ZRNXcalcobjn(p, c.v[0].i, c.a<double>(1), &c.rd[0]); },
+     .result = RES_DBL,
+     .purpose = "Returns the value of objective objidx at a point (the current solution when solution is None).",
+     .example = "p.calcobjn(0, [1.0, 2.0])", .related = "calcobjective", .returns = "objval = "},
+    {.name = "calcslacks",
+     .args = {in_attr("solution", CONV_DBL, ATTR_COLS), out("slacks", CONV_DBL, SIZE_ATTR, ATTR_ROWS, "calculatedslacks")},
+     .nreq = 2, .call = [](ZRNXprob p, C &c) { return ZRNXcalcslacks(p, c.a<double>(0), c.a<double>(1)); },
+     .purpose = "Computes the slacks (right-hand side minus activity) of all rows at a point.",
+     .example = "s = []\np.calcslacks([1.0, 2.0], s)", .related = "calcobjective, calcreducedcosts"},
+    {.name = "calcreducedcosts",
+     .args = {in_attr("duals", CONV_DBL, ATTR_ROWS), in_attr("solution", CONV_DBL, ATTR_COLS, nullptr, NONE),
+              out("djs", CONV_DBL, SIZE_ATTR, ATTR_COLS, "calculateddjs")},
+     .nreq = 3,
+     .call = [](ZRNXprob p, C &c) { return ZRNXcalcreducedcosts(p, c.a<double>(0), c.a<double>(1), c.a<double>(2)); },
+     .purpose = "Computes the reduced costs c + Qx - A'duals of all columns from duals and, for a quadratic "
+                "objective, a point (None: the current solution).",
+     .example = "dj = []\np.calcreducedcosts([0.0, 1.5, 1.0], None, dj)", .related = "calcslacks"},
+    {.name = "calcsolinfo",
+     .args = {in_attr("solution", CONV_DBL, ATTR_COLS), in_attr("duals", CONV_DBL, ATTR_ROWS, "dual"),
+              val("property", 'i')},
+     .nreq = 3,
+     .call = [](ZRNXprob p, C &c) { return ZRNXcalcsolinfo(p, c.a<double>(0), c.a<double>(1), c.v[2].i, &c.rd[0]); },
+     .result = RES_DBL,
+     .purpose = "Returns a measure of a point and duals: 0/1 absolute/relative primal infeasibility, 2/3 "
+                "absolute/relative dual infeasibility, 4 the largest fractionality of an integer column.",
+     .example = "p.calcsolinfo([1.0, 2.0], [0.0, 1.5, 1.0], 0)", .related = "getinfeas", .returns = "val = "},
+
+    // ---- Basis ----------------------------------------------------------------
+    {.name = "getbasis",
+     .args = {out("rowstat", CONV_INT, SIZE_ATTR, ATTR_ROWS, "rstatus"),
+              out("colstat", CONV_INT, SIZE_ATTR, ATTR_COLS, "cstatus")},
+     .nreq = 2, .call = [](ZRNXprob p, C &c) { return ZRNXgetbasis(p, c.a<int>(0), c.a<int>(1)); },
+     .purpose = "Reads the basis of the last LP solve: 0 nonbasic at the lower bound, 1 basic, 2 nonbasic at the "
+                "upper bound, 3 superbasic, for every row and every column.",
+     .example = "rs, cs = [], []\np.getbasis(rs, cs)", .related = "loadbasis, getbasisval, writebasis"},
+    {.name = "getbasisval", .args = {idx("row", CONV_ROW), idx("col", CONV_COL, "column")}, .nreq = 2,
+     .call = [](ZRNXprob p, C &c) {
+       int rs = -1, cs = -1;
+       int rc = ZRNXgetbasisval(p, c.idx[0], c.idx[1], &rs, &cs);
+       c.ri[0] = rs;
+       c.ri[1] = cs;
+       return rc;
+     },
+     .result = RES_INT2, .purpose = "Returns the basis status of one row and one column.",
+     .example = "p.getbasisval(c1, x)", .related = "getbasis", .returns = "rstatus, cstatus = "},
+    {.name = "loadbasis",
+     .args = {in_attr("rowstat", CONV_INT, ATTR_ROWS, "rstatus"), in_attr("colstat", CONV_INT, ATTR_COLS, "cstatus")},
+     .nreq = 2, .mutates = true,
+     .call = [](ZRNXprob p, C &c) { return ZRNXloadbasis(p, c.a<int>(0), c.a<int>(1)); },
+     .purpose = "Sets the basis the next LP solve starts from (statuses as getbasis returns them).",
+     .example = "rs, cs = [], []\np.getbasis(rs, cs)\np.loadbasis(rs, cs)", .related = "getbasis, readbasis"},
+    // ---- Controls ---------------------------------------------------------------
+    {.name = "copycontrols", .args = {obj("src", nullptr, nullptr, "a problem")}, .nreq = 1, .mutates = true,
+     .body = member_copycontrols, .purpose = "Copies every control of the problem src into this problem.",
+     .example = "q = zarnex.problem()\nq.controls.timelimit = 10\np.copycontrols(q)", .related = "setdefaults, controls"},
+    {.name = "setdefaults", .args = {}, .nreq = 0, .mutates = true,
+     .call = [](ZRNXprob p, C &) { return ZRNXsetdefaults(p); },
+     .purpose = "Sets every control back to its default value.", .example = "p.setdefaults()",
+     .related = "setdefaultcontrol, copycontrols"},
+    {.name = "setdefaultcontrol", .args = {obj("control", "ipar", nullptr, "a control's id or name")}, .nreq = 1,
+     .mutates = true, .body = member_setdefaultcontrol,
+     .purpose = "Sets one control, given by id or name, back to its default value.",
+     .example = "p.setdefaultcontrol('timelimit')", .related = "setdefaults, getcontrolinfo"},
+    {.name = "dumpcontrols", .args = {}, .nreq = 0, .call = [](ZRNXprob p, C &) { return ZRNXdumpcontrols(p); },
+     .purpose = "Writes the controls that differ from their defaults to the problem's log.",
+     .example = "p.dumpcontrols()", .related = "setdefaults"},
+
+    // ---- Solving ----------------------------------------------------------------
+    {.name = "lpoptimize", .args = {val("flags", 's', "")}, .nreq = 0, .mutates = true, .long_run = true,
+     .call = [](ZRNXprob p, C &c) { return ZRNXlpoptimize(p, c.v[0].s); },
+     .purpose = "Solves the continuous relaxation (integrality and semi-continuity dropped).  Flags: 'p' primal "
+                "simplex, 'd' dual simplex, 'b' barrier; empty: the LP algorithm control decides.",
+     .example = "p.lpoptimize('p')", .related = "mipoptimize, solve, getlpsol"},
+    {.name = "mipoptimize", .args = {val("flags", 's', "")}, .nreq = 0, .mutates = true, .long_run = true,
+     .call = [](ZRNXprob p, C &c) { return ZRNXmipoptimize(p, c.v[0].s); },
+     .purpose = "Solves the problem with its integrality restrictions.", .example = "p.mipoptimize()",
+     .related = "lpoptimize, solve, getmipsol"},
+
+    // ---- Files ------------------------------------------------------------------
+    {.name = "readbasis", .args = {val("filename", 's'), val("flags", 's', "")}, .nreq = 1, .mutates = true,
+     .call = [](ZRNXprob p, C &c) { return ZRNXreadbasis(p, c.v[0].s, c.v[1].s); },
+     .purpose = "Reads a basis file (default extension .bss); the next LP solve starts from it.",
+     .example = "p.writebasis('b.bss')\np.readbasis('b.bss')", .related = "writebasis, loadbasis"},
+    {.name = "writebasis", .args = {val("filename", 's', ""), val("flags", 's', "")}, .nreq = 0,
+     .call = [](ZRNXprob p, C &c) { return ZRNXwritebasis(p, c.v[0].s, c.v[1].s); },
+     .purpose = "Writes the current basis to a file (the problem's name when filename is empty).",
+     .example = "p.writebasis('b.bss')", .related = "readbasis, getbasis"},
+    {.name = "readbinsol", .args = {val("filename", 's'), val("flags", 's', "")}, .nreq = 1, .mutates = true,
+     .call = [](ZRNXprob p, C &c) { return ZRNXreadbinsol(p, c.v[0].s, c.v[1].s); },
+     .purpose = "Reads a binary solution file and makes it the problem's current solution.",
+     .example = "p.writebinsol('s.sol')\np.readbinsol('s.sol')", .related = "writebinsol"},
+    {.name = "writebinsol", .args = {val("filename", 's'), val("flags", 's', "")}, .nreq = 1,
+     .call = [](ZRNXprob p, C &c) { return ZRNXwritebinsol(p, c.v[0].s, c.v[1].s); },
+     .purpose = "Writes the current solution to a binary solution file (default extension .sol).",
+     .example = "p.writebinsol('s.sol')", .related = "readbinsol, writesol"},
+    {.name = "readslxsol", .args = {val("filename", 's'), val("flags", 's', "")}, .nreq = 1, .mutates = true,
+     .call = [](ZRNXprob p, C &c) { return ZRNXreadslxsol(p, c.v[0].s, c.v[1].s); },
+     .purpose = "Reads a solution text file of 'C name value' lines and makes it the current solution.",
+     .example = "p.writeslxsol('s.slx')\np.readslxsol('s.slx')", .related = "writeslxsol"},
+    {.name = "writeslxsol", .args = {val("filename", 's'), val("flags", 's', "")}, .nreq = 1,
+     .call = [](ZRNXprob p, C &c) { return ZRNXwriteslxsol(p, c.v[0].s, c.v[1].s); },
+     .purpose = "Writes the current solution as 'C name value' lines (default extension .slx).",
+     .example = "p.writeslxsol('s.slx')", .related = "readslxsol, writesol"},
+    {.name = "writeprtsol", .args = {val("filename", 's'), val("flags", 's', "")}, .nreq = 1,
+     .call = [](ZRNXprob p, C &c) { return ZRNXwriteprtsol(p, c.v[0].s, c.v[1].s); },
+     .purpose = "Writes a printable report of the current solution (default extension .prt).",
+     .example = "p.writeprtsol('s.prt')", .related = "writesol"},
+    {.name = "writesol", .args = {val("filename", 's'), val("flags", 's', "")}, .nreq = 1,
+     .call = [](ZRNXprob p, C &c) { return ZRNXwritesol(p, c.v[0].s, c.v[1].s); },
+     .purpose = "Writes the current solution as comma-separated text (default extension .csv).",
+     .example = "p.writesol('s.csv')", .related = "writeprtsol, writebinsol"},
+    {.name = "save", .args = {val("filename", 's', "")}, .nreq = 0, .body = member_save,
+     .purpose = "Saves the whole problem (model, names, controls, solution, basis) to the library's save file: "
+                "the file given, or '<problem name>.svf'.",
+     .example = "p.save('whole.svf')", .related = "restore"},
+    {.name = "restore", .args = {val("probname", 's'), val("flags", 's', "")}, .nreq = 1, .mutates = true,
+     .body = member_restore,
+     .purpose = "Replaces the problem by a saved one ('<probname>.svf', or the file probname) and gives its "
+                "columns, rows and sets new var, constraint and sos objects.",
+     .example = "p.save('whole.svf')\np.restore('whole.svf')", .related = "save, getVariable"},
+    // ---- Loading a whole problem --------------------------------------------------
+    {.name = "loadproblem",
+     .args = {val("probname", 's'),
+              obj("rowtype", "qrtypes", nullptr, "row type letters L, G, E, R, N (their number is the number of rows)"),
+              obj("rhs", nullptr, nullptr, "right-hand sides, one per row"),
+              obj("rng", "range", nullptr, "ranges of 'R' rows, one per row (None: none)"),
+              obj("objcoef", "obj", nullptr, "objective coefficients (their number is the number of columns)"),
+              obj("start", "mstart", nullptr, "where each column's coefficients start; with the total last unless collen is given"),
+              obj("collen", "mnel", nullptr, "numbers of coefficients per column (None: taken from start)"),
+              obj("rowind", "mrwind", nullptr, "row indices of the coefficients"),
+              obj("rowcoef", "dmatval", nullptr, "the coefficients"),
+              obj("lb", "dlb", nullptr, "lower bounds of the columns"),
+              obj("ub", "dub", nullptr, "upper bounds of the columns"),
+              obj("objqcol1", "mqcol1", NONE, "quadratic objective: first columns"),
+              obj("objqcol2", "mqcol2", NONE, "quadratic objective: second columns"),
+              obj("objqcoef", "dqe", NONE, "quadratic objective: entries of Q in c'x + 1/2 x'Qx"),
+              obj("qrowind", "qcrows", NONE, "quadratic rows: the rows"),
+              obj("nrowqcoefs", "qcnquads", NONE, "quadratic rows: number of entries of each"),
+              obj("rowqcol1", "qcmqcol1", NONE, "quadratic rows: first columns"),
+              obj("rowqcol2", "qcmqcol2", NONE, "quadratic rows: second columns"),
+              obj("rowqcoef", "qcdqval", NONE, "quadratic rows: entries of Q in x'Qx"),
+              obj("coltype", "qgtype", NONE, "MIP entities: type letters I, B, S, R, P (or C)"),
+              obj("entind", "mgcols", NONE, "MIP entities: their columns"),
+              obj("limit", "dlim", NONE, "MIP entities: thresholds of S, R and P columns"),
+              obj("settype", "qstype", NONE, "sets: type '1' or '2' of each"),
+              obj("setstart", "msstart", NONE, "sets: where each set's members start, with the total last"),
+              obj("setind", "mscols", NONE, "sets: member columns"),
+              obj("refval", "dref", NONE, "sets: reference values of the members"),
+              obj("colnames", nullptr, NONE, "names of the columns"),
+              obj("rownames", nullptr, NONE, "names of the rows")},
+     .nreq = 11, .mutates = true, .body = member_loadproblem,
+     .purpose = "Replaces the problem by the one given in column-wise arrays, with an optional quadratic "
+                "objective, quadratic rows, MIP entities and sets.  Every column gets a new var object and every "
+                "row a new constraint object (getVariable, getConstraint), so the modelling interface works on "
+                "the loaded problem.  Plain integers are row and column indices here.",
+     .example = "q = zarnex.problem()\n"
+                "q.loadproblem('small', ['L'], [4.0], None, [1.0, 1.0], [0, 1, 2], None, [0, 0], [1.0, 2.0],\n"
+                "              [0.0, 0.0], [10.0, 10.0], colnames=['a', 'b'])",
+     .related = "addcols, addrows, getVariable, read"},
+};
+// clang-format on
+
+const int member_count = static_cast<int>(sizeof(member_table) / sizeof(member_table[0]));
+
+// ---- the method table and its docstrings ------------------------------------------
+
+namespace {
+
+template <int I>
+PyObject *ZRNX_PY_wrapper(PyObject *self, PyObject *args, PyObject *kwargs) {
+  return member_run(I, self, args, kwargs);
+}
+
+using wrapper_fn = PyObject *(*)(PyObject *, PyObject *, PyObject *);
+
+template <int... I>
+constexpr std::array<wrapper_fn, sizeof...(I)> make_wrappers(std::integer_sequence<int, I...>) {
+  return {&ZRNX_PY_wrapper<I>...};
+}
+
+constexpr int TABLE_SIZE = static_cast<int>(sizeof(member_table) / sizeof(member_table[0]));
+constexpr auto wrappers = make_wrappers(std::make_integer_sequence<int, TABLE_SIZE>{});
+
+const char *kind_words(int kind) {
+  switch (kind) {
+    case CONV_ROW: return "rows: constraint objects, row indices or row names";
+    case CONV_COL: return "columns: var objects, column indices or column names";
+    case CONV_SET: return "sets: sos objects or set indices";
+    case CONV_INT:
+    case CONV_INT64: return "integers";
+    case CONV_DBL: return "floats";
+    case CONV_CHAR: return "one-character strings";
+    case CONV_BYTE: return "small integers";
+    case CONV_STRING: return "strings";
+    default: return "objects";
+  }
+}
+
+std::string arg_text(const member_arg &a) {
+  if (a.help) return a.help;
+  switch (a.role) {
+    case ROLE_IDX:
+      return a.kind == CONV_ROW   ? "a row: a constraint, a row index or a row name"
+             : a.kind == CONV_COL ? "a column: a var, a column index or a column name"
+                                  : "an integer";
+    case ROLE_IN: return std::string("a sequence of ") + kind_words(a.kind);
+    case ROLE_OUT: {
+      const char *items = a.kind == CONV_ROW   ? "constraint objects (plain indices for rows without one)"
+                          : a.kind == CONV_COL ? "var objects"
+                                               : kind_words(a.kind);
+      return std::string("a list the member fills with ") + items + (a.deflt ? " (None: not wanted)" : "");
+    }
+    default:
+      switch (a.fmt) {
+        case 'i':
+        case 'L': return "an integer";
+        case 'd': return "a float";
+        case 's': return "a str";
+        case 'C': return "a one-character str";
+        case 'p': return "a bool";
+        default: return "an object";
+      }
+  }
+}
+
+std::string build_doc(const member_def &m) {
+  int n = member_nargs(m);
+  std::string sig = std::string(m.name) + "($self";
+  std::string call = std::string("problem.") + m.name + "(";
+  std::string legacy;
+  for (int k = 0; k < n; ++k) {
+    const member_arg &a = m.args[k];
+    sig += ", ";
+    sig += a.name;
+    if (k >= m.nreq) {
+      sig += "=";
+      if (a.fmt == 's' || a.fmt == 'C') sig += "'" + std::string(a.deflt ? a.deflt : "") + "'";
+      else sig += a.deflt ? a.deflt : "None";
+    }
+    if (k) call += ", ";
+    call += k >= m.nreq ? "[" + std::string(a.name) + "]" : std::string(a.name);
+    if (a.legacy) legacy += std::string(legacy.empty() ? "" : ", ") + a.legacy + " for " + a.name;
+  }
+  sig += ")";
+  call += ")";
+  std::string doc = sig + "\n--\n\n";
+  doc += "Purpose:\n    " + std::string(m.purpose ? m.purpose : "") + "\n\n";
+  doc += "Synopsis:\n    " + std::string(m.returns ? m.returns : "") + call + "\n\n";
+  doc += "Arguments:\n";
+  if (n == 0) doc += "    (none)\n";
+  for (int k = 0; k < n; ++k) doc += "    " + std::string(m.args[k].name) + ": " + arg_text(m.args[k]) + "\n";
+  doc += "\nExample:\n";
+  std::string ex = m.example ? m.example : "";
+  size_t pos = 0;
+  while (pos <= ex.size()) {
+    size_t nl = ex.find('\n', pos);
+    if (nl == std::string::npos) nl = ex.size();
+    doc += "    " + ex.substr(pos, nl - pos) + "\n";
+    pos = nl + 1;
+  }
+  doc += "\nFurther information:\n    ";
+  doc += "Wherever a column is expected a var of this problem, its index or its name may be given, and a "
+         "constraint, its index or its name wherever a row is.  Output lists are filled in place.";
+  if (m.mutates) doc += "  This member changes the problem.";
+  if (!legacy.empty()) doc += "  Older keyword names are accepted too: " + legacy + ".";
+  doc += "\n\nRelated topics:\n    " + std::string(m.related ? m.related : "") + "\n";
+  return doc;
+}
+
+// The docstrings live as long as the module.
+std::vector<std::string> &docs() {
+  static std::vector<std::string> d;
+  return d;
+}
+
+}  // namespace
+
+PyMethodDef problem_binding_methods[TABLE_SIZE + 1] = {};
+
+namespace {
+
+// Fills the method table when the library is loaded, before the problem
+// type is readied.
+struct BindingTable {
+  BindingTable() {
+    docs().reserve(TABLE_SIZE);
+    for (int i = 0; i < TABLE_SIZE; ++i) {
+      docs().push_back(build_doc(member_table[i]));
+      problem_binding_methods[i] = {member_table[i].name,
+                                    reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(wrappers[static_cast<size_t>(i)])),
+                                    METH_VARARGS | METH_KEYWORDS, docs().back().c_str()};
+    }
+    problem_binding_methods[TABLE_SIZE] = {nullptr, nullptr, 0, nullptr};
+  }
+} binding_table;
+
+}  // namespace
