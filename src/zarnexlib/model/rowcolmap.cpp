@@ -1,5 +1,7 @@
-// rowcolmap: serial -> row, column or set index inside one problem, walked in
-// ascending key order.
+// rowcolmap: serial -> row, column or set index inside one problem.  Looked
+// up once per term of every row a problem takes in, so the pairs live in a
+// flat hash table; the rare walks (copies, tests) visit the keys in
+// ascending order from a sorted snapshot.
 //
 // Deleting rows or columns moves every later index down.  Rewriting each
 // entry on every deletion would make single deletions cost the whole map, so
@@ -9,14 +11,14 @@
 // entries are rewritten once that list grows past a fraction of the map.
 #include "model/sidemaps.h"
 
+#include <tsl/robin_map.h>
+
 #include <algorithm>
-#include <map>
+#include <utility>
 #include <vector>
 
-using rowcol_tree = std::map<uint64_t, int64_t>;
-
 struct rowcolmap {
-  rowcol_tree tree;
+  tsl::robin_map<uint64_t, int64_t> table;
   std::vector<int64_t> removed;  // stored indices, ascending, distinct
 
   int64_t current(int64_t stored) const {
@@ -37,13 +39,15 @@ struct rowcolmap {
   }
   void rewrite() {
     if (removed.empty()) return;
-    for (auto &kv : tree) kv.second = current(kv.second);
+    for (auto it = table.begin(); it != table.end(); ++it) it.value() = current(it->second);
     removed.clear();
   }
 };
 
+// A walk: the pairs as callers see them, sorted by key when the walk began.
 struct rowcolmap_cursor {
-  rowcol_tree::const_iterator it;
+  std::vector<std::pair<uint64_t, int64_t>> pairs;
+  size_t at = 0;
 };
 
 rowcolmap *rowcolmap_new() { return new (std::nothrow) rowcolmap(); }
@@ -51,7 +55,7 @@ rowcolmap *rowcolmap_new() { return new (std::nothrow) rowcolmap(); }
 int rowcolmap_set(rowcolmap *m, uint64_t key, int64_t index) {
   if (m == nullptr) return -1;
   try {
-    m->tree.insert_or_assign(key, m->stored(index));
+    m->table.insert_or_assign(key, m->stored(index));
   } catch (...) {
     return -1;
   }
@@ -60,38 +64,61 @@ int rowcolmap_set(rowcolmap *m, uint64_t key, int64_t index) {
 
 int rowcolmap_get(const rowcolmap *m, uint64_t key, int64_t *index) {
   if (m == nullptr) return -1;
-  auto it = m->tree.find(key);
-  if (it == m->tree.end()) return -1;
+  auto it = m->table.find(key);
+  if (it == m->table.end()) return -1;
   if (index != nullptr) *index = m->current(it->second);
   return 0;
 }
 
 int rowcolmap_has(const rowcolmap *m, uint64_t key) {
-  return m != nullptr && m->tree.contains(key) ? 1 : 0;
+  return m != nullptr && m->table.find(key) != m->table.end() ? 1 : 0;
 }
 
 int rowcolmap_del(rowcolmap *m, uint64_t key) {
-  if (m != nullptr) m->tree.erase(key);
+  if (m != nullptr) m->table.erase(key);
   return 0;
 }
 
-size_t rowcolmap_size(const rowcolmap *m) { return m == nullptr ? 0 : m->tree.size(); }
+size_t rowcolmap_size(const rowcolmap *m) { return m == nullptr ? 0 : m->table.size(); }
 
 int rowcolmap_next(const rowcolmap *m, uint64_t *key, int64_t *index, rowcolmap_cursor **cursor) {
-  return zrnx_maps::cursor_next(m == nullptr ? nullptr : &m->tree, cursor, [&](const auto &kv) {
-    if (key != nullptr) *key = kv.first;
-    if (index != nullptr) *index = m->current(kv.second);
-  });
+  if (cursor == nullptr) return -1;
+  if (*cursor == nullptr) {
+    if (m == nullptr || m->table.empty()) return 0;
+    try {
+      auto *c = new rowcolmap_cursor();
+      c->pairs.reserve(m->table.size());
+      for (const auto &kv : m->table) c->pairs.emplace_back(kv.first, m->current(kv.second));
+      std::sort(c->pairs.begin(), c->pairs.end());
+      *cursor = c;
+    } catch (...) {
+      return -1;
+    }
+  }
+  rowcolmap_cursor *c = *cursor;
+  if (c->at == c->pairs.size()) {
+    delete c;
+    *cursor = nullptr;
+    return 0;
+  }
+  if (key != nullptr) *key = c->pairs[c->at].first;
+  if (index != nullptr) *index = c->pairs[c->at].second;
+  ++c->at;
+  return 1;
 }
 
-void rowcolmap_iter_free(rowcolmap_cursor **cursor) { zrnx_maps::cursor_free(cursor); }
+void rowcolmap_iter_free(rowcolmap_cursor **cursor) {
+  if (cursor == nullptr) return;
+  delete *cursor;
+  *cursor = nullptr;
+}
 
 int rowcolmap_copy(rowcolmap **out, const rowcolmap *src) {
   if (out == nullptr) return -1;
   *out = nullptr;
   if (src == nullptr) return -1;
   try {
-    *out = new rowcolmap{src->tree, src->removed};
+    *out = new rowcolmap{src->table, src->removed};
   } catch (...) {
     return -1;
   }
@@ -100,7 +127,7 @@ int rowcolmap_copy(rowcolmap **out, const rowcolmap *src) {
 
 void rowcolmap_clear(rowcolmap *m) {
   if (m == nullptr) return;
-  m->tree.clear();
+  m->table.clear();
   m->removed.clear();
 }
 
@@ -114,7 +141,7 @@ int rowcolmap_remove_indices(rowcolmap *m, const int *indices, size_t n) {
     merged.reserve(m->removed.size() + gone.size());
     std::merge(m->removed.begin(), m->removed.end(), gone.begin(), gone.end(), std::back_inserter(merged));
     m->removed.swap(merged);
-    if (m->removed.size() > 64 && m->removed.size() * 8 > m->tree.size()) m->rewrite();
+    if (m->removed.size() > 64 && m->removed.size() * 8 > m->table.size()) m->rewrite();
   } catch (...) {
     return -1;
   }

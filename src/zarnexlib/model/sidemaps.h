@@ -68,7 +68,8 @@ size_t namemap_size(const namemap *m);
 void namemap_free(namemap **handle);
 
 // ---------------------------------------------------------------------------
-// rowcolmap: unsigned 64-bit key -> signed 64-bit index, ordered by key.
+// rowcolmap: unsigned 64-bit key -> signed 64-bit index (a hash table; walks
+// visit the keys in ascending order).
 struct rowcolmap;
 struct rowcolmap_cursor;
 
