@@ -64,12 +64,15 @@ T *need(T *ptr, const char *what) {
   return ptr;
 }
 
-// Copies a string into a caller's buffer of maxbytes (cut to fit, always
-// terminated); textbytes, when given, receives the full length + 1.
+// Copies a string into a caller's buffer of maxbytes (cut to fit at a
+// character boundary, always terminated); textbytes, when given, receives the full length + 1.
 inline void copyOut(const std::string &s, char *buf, int maxbytes, int *textbytes) {
   if (textbytes) *textbytes = static_cast<int>(s.size()) + 1;
   if (buf && maxbytes > 0) {
     size_t n = std::min(s.size(), static_cast<size_t>(maxbytes) - 1);
+    // A cut never splits a UTF-8 sequence.
+    if (n < s.size())
+      while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
     std::memcpy(buf, s.data(), n);
     buf[n] = '\0';
   }

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "core/capi.hpp"
+#include "highs/engine.hpp"
+#include "io/textio.hpp"
 #include "nl/nlfile.hpp"
 #include "nl/nlstore.hpp"
 
@@ -197,7 +199,12 @@ ZRNX_EXPORT int ZRNLreadprob(ZRNLprob nlprob, const char *filename, const char *
     ProblemStore fresh;
     fresh.uniqueNames = p.store.uniqueNames;
     NlData d;
-    nl::readNlFile(filename, fresh, d, s.nuserfuncs);
+    {
+      SigintGuard sigint;
+      p.interruptReason.store(0);
+      io::ReadWatch watch(&p.interruptReason, &sigintFlag());
+      nl::readNlFile(filename, fresh, d, s.nuserfuncs);
+    }
     fresh.version = p.store.version + 1;
     p.store = std::move(fresh);  // the observer empties the nonlinear store here
     s.assign(std::move(d));      // checked against the file's own sizes already

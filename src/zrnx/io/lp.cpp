@@ -101,7 +101,7 @@ class Lexer {
 
   std::vector<Token> run() {
     std::vector<Token> out;
-    Lines lines(text_);
+    Lines lines(text_, path_);
     std::string_view line;
     while (lines.next(line)) {
       int64_t ln = lines.number();

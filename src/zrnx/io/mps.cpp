@@ -66,7 +66,7 @@ class MpsReader {
 
   ParsedModel read() {
     std::string text = readWholeFile(path_);
-    Lines lines(text);
+    Lines lines(text, path_);
     std::string_view line;
     bool ended = false;
     while (lines.next(line)) {
