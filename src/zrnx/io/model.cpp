@@ -37,7 +37,10 @@ void ParsedModel::dropCols(const std::vector<char> &drop) {
   auto keep = [&](auto &v) {
     size_t out = 0;
     for (size_t j = 0; j < v.size(); ++j)
-      if (map[j] >= 0) v[out++] = std::move(v[j]);
+      if (map[j] >= 0) {
+        if (out != j) v[out] = std::move(v[j]);
+        ++out;
+      }
     v.resize(out);
   };
   keep(colnames);
