@@ -463,24 +463,24 @@ EngineResult runHighs(Problem &p, const EngineModel &m, const EngineOptions &o) 
     for (double &d : r.colDual) d = -d;
   }
   if (dropRows) {
-    auto spread = [&](std::vector<double> &v, double fill) {
-      if (v.empty()) return;
-      std::vector<double> all(rws, fill);
+    // Back to all rows of the model (the vectors that the run filled).
+    auto spread = [&](std::vector<double> &v, bool filled) {
+      if (!filled) return;
+      std::vector<double> all(rws, 0.0);
       for (size_t k = 0; k < kept.size() && k < v.size(); ++k) all[static_cast<size_t>(kept[k])] = v[k];
       v.swap(all);
     };
-    spread(r.rowDual, 0.0);
-    spread(r.dualRay, 0.0);
-    if (!r.rowAct.empty()) {
-      spread(r.rowAct, 0.0);
+    spread(r.rowDual, r.hasPrimal || !r.rowDual.empty());
+    spread(r.dualRay, r.hasDualRay || !r.dualRay.empty());
+    spread(r.rowAct, r.hasPrimal || !r.rowAct.empty());
+    if (r.rowAct.size() == rws && r.x.size() >= static_cast<size_t>(m.ncols()))
       for (size_t i = 0; i < rws; ++i)
         if (freeRow(m, i)) {
           double a = 0.0;
           for (const MatEntry &e : m.rows[i]) a += e.val * r.x[static_cast<size_t>(e.col)];
           r.rowAct[i] = a;
         }
-    }
-    if (!r.rowstat.empty()) {
+    if (r.hasBasis || !r.rowstat.empty()) {
       std::vector<int> all(rws, kBasisBasic);
       for (size_t k = 0; k < kept.size() && k < r.rowstat.size(); ++k)
         all[static_cast<size_t>(kept[k])] = r.rowstat[k];
