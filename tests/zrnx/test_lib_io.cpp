@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -1034,7 +1036,7 @@ class Fifo {
       while (block.size() < 65536) block += line;
       size_t sent = 0;
       bool fired = false;
-      while (::write(fd, block.data(), block.size()) > 0) {
+      while (!stop_ && ::write(fd, block.data(), block.size()) > 0) {
         sent += block.size();
         if (!fired && sent >= trigger && after) {
           fired = true;
@@ -1042,13 +1044,20 @@ class Fifo {
         }
       }
       ::close(fd);
+      done_ = true;
     });
   }
   Fifo(const Fifo &) = delete;
   Fifo &operator=(const Fifo &) = delete;
   ~Fifo() {
-    // A writer still waiting for a reader is released by opening once.
+    // The writer stops at its next block; one still waiting for a reader or
+    // blocked on a full pipe is released by reading here until it is done.
+    stop_ = true;
     int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+    char buf[65536];
+    while (!done_) {
+      if (fd < 0 || ::read(fd, buf, sizeof buf) <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     writer_.join();
     if (fd >= 0) ::close(fd);
     std::remove(path_.c_str());
@@ -1057,6 +1066,7 @@ class Fifo {
 
  private:
   std::string path_;
+  std::atomic<bool> stop_{false}, done_{false};
   std::thread writer_;
 };
 

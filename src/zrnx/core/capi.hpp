@@ -28,13 +28,18 @@ int callEnv(F &&f) {
   }
 }
 
-// Functions on a problem: the problem's last error is cleared first.
+// Functions on a problem: the problem's last error is cleared first, and
+// row and column deletions still waiting are applied (see
+// ProblemStore::markRowsDeleted), except for the deletions themselves.
+enum class Waiting { Settle, Keep };
+
 template <class F>
-int callProb(ZRNXprob h, F &&f) {
+int callProb(ZRNXprob h, F &&f, Waiting waiting = Waiting::Settle) {
   Problem *p = nullptr;
   try {
     p = &checkProb(h);
     p->clearError();
+    if (waiting == Waiting::Settle) p->store.settle();
     f(*p);
     return 0;
   } catch (...) {
@@ -50,7 +55,10 @@ int callNl(ZRNLprob h, F &&f) {
   try {
     nl = &checkNlProb(h);
     nl->clearError();
-    if (nl->prob) nl->prob->clearError();
+    if (nl->prob) {
+      nl->prob->clearError();
+      nl->prob->store.settle();
+    }
     f(*nl);
     return 0;
   } catch (...) {

@@ -167,6 +167,7 @@ ZRNX_EXPORT int ZRNLcopyprob(ZRNLprob dest, ZRNLprob src) {
   return callNlStore(dest, [&](NlProblem &nl, NlStore &s) {
     NlProblem &from = checkNlProb(src);
     if (&from == &nl) fail(kErrArgument, "A nonlinear problem cannot be copied onto itself");
+    if (from.prob) from.prob->store.settle();  // its data follows the settled numbering
     NlData d = from.store.data();
     try {
       s.assign(std::move(d));
