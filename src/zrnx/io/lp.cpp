@@ -5,7 +5,8 @@
 //    obj: 3 x + 2 y + [ 2 x ^ 2 + 4 x * y ] / 2 + 5
 //   Subject To
 //    c1: x + y <= 4
-//    c2: -2 <= x - y <= 8                (a ranged row)
+//    c2: -2 <= x - y <= 8                (a ranged row; written with a
+//                                         range column, see below)
 //    q1: x + [ x ^ 2 + 2 x * y ] <= 9    (a quadratic row)
 //    i1: b = 1 -> x + y <= 3             (an indicator row)
 //   Bounds
@@ -782,7 +783,9 @@ class LpWriter {
     for (const auto &[key, v] : q) {
       double c = key.first == key.second ? v : 2 * v;
       std::string a = cols_[static_cast<size_t>(key.first)], b = cols_[static_cast<size_t>(key.second)];
-      std::string prod = key.first == key.second ? a + " ^ 2" : a + " * " + b;
+      // "x ^2" with the power against the caret: some readers (SCIP's) take a
+      // blank after '^' for the end of the term.
+      std::string prod = key.first == key.second ? a + " ^2" : a + " * " + b;
       if (f)
         put(" " + fmtNum(c) + " " + prod);
       else

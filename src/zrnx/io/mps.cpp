@@ -5,7 +5,8 @@
 // (UP LO FX FR MI PL BV LI UI SC SI), SOS, QUADOBJ, QMATRIX, QSECTION,
 // QCMATRIX, INDICATORS, ENDATA.  The first N row is the objective (or the
 // one OBJNAME names); other N rows are kept as free rows.  Integer columns
-// without an upper bound have none (no implicit bound of 1).
+// without an upper bound have none (no implicit bound of 1).  QUADOBJ and
+// QSECTION list each off-diagonal pair once, QMATRIX and QCMATRIX twice.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
