@@ -343,6 +343,16 @@ class IoHighsReads : public ::testing::TestWithParam<HighsCase> {};
 TEST_P(IoHighsReads, WrittenFilesWithTheSameOptimum) {
   Prob p;
   GetParam().build(p);
+  {
+    // Our own solve of the model finds the optimum too.
+    Prob q;
+    GetParam().build(q);
+    int st = -1, sol = -1;
+    ASSERT_EQ(ZRNXoptimize(q, "", &st, &sol), 0) << probError(q);
+    ASSERT_EQ(sol, kSolOptimal);
+    bool mip = intAttr(q, 1005) > 0 || intAttr(q, 1004) > 0;
+    EXPECT_NEAR(dblAttr(q, mip ? kMipObj : kLpObj), GetParam().optimum, 1e-6);
+  }
   // Free and fixed MPS, and LP (whose ranged rows have range columns).
   for (const char *flags : {"", "f", "l"}) {
     std::string file = tmpPath(std::string("highs_") + GetParam().name + (*flags ? "_" : "") + flags +
@@ -989,6 +999,13 @@ TEST(IoFiles, MessagesEscapeBytesThatAreNotUtf8) {
   msg = probError(p);
   EXPECT_TRUE(validUtf8(msg)) << msg;
   EXPECT_NE(msg.find("caf\\xe9.mps' for reading"), std::string::npos) << msg;
+  // A message longer than the caller's buffer is cut between characters.
+  std::string longName = tmpPath("");
+  for (int k = 0; k < 300; ++k) longName += "\xc3\xa9";
+  ASSERT_NE(ZRNXreadprob(p, (longName + ".mps").c_str(), ""), 0);
+  msg = probError(p);
+  EXPECT_GE(msg.size(), static_cast<size_t>(ZRNX_MAXMESSAGELENGTH - 2)) << msg;
+  EXPECT_TRUE(validUtf8(msg)) << msg;
   // Random bytes.
   std::string noise;
   unsigned seed = 7;
