@@ -7,11 +7,11 @@
 
 #include <cctype>
 #include <cerrno>
-#include <fstream>
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 
 #include "core/error.hpp"
@@ -68,7 +68,8 @@ class InFile {
     if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
     return static_cast<size_t>(st.st_size);
   }
-  // Up to n bytes into buf; 0 at the end, -1 on an error (errno set).
+  // Up to n bytes into buf; 0 at the end, -1 on an error (with its text),
+  // -2 when a signal came before any byte (a plain file may be read on).
   long read(char *buf, size_t n, std::string &error) {
     if (gz_) {
       int got = gzread(gz_, buf, static_cast<unsigned>(n));
@@ -81,6 +82,7 @@ class InFile {
       return got;
     }
     ssize_t got = ::read(fd_, buf, n);
+    if (got < 0 && errno == EINTR) return -2;
     if (got < 0) error = std::strerror(errno);
     return static_cast<long>(got);
   }
@@ -117,8 +119,9 @@ std::string readWholeFile(const std::string &path, bool text) {
   for (;;) {
     ReadWatch::check(path, line);
     long got = in.read(buf.data(), buf.size(), error);
+    if (got == -2) continue;  // a signal: the check above decides
     if (got < 0) {
-      if (errno == EINTR) continue;  // a signal: the check above decides
+      ReadWatch::check(path, line);  // an interrupt tells more than the failed read
       readFail("Cannot read file '%s': %s", path.c_str(), error.c_str());
     }
     if (got == 0) break;
