@@ -160,21 +160,43 @@ Model concaveQp(const std::string &types) {
   return m;
 }
 
-TEST(ConcaveMaximisation, SolvesWithObjectiveDualsAndReducedCosts) {
+struct ConcaveCase {
+  const char *name;
+  double ylb;  // lower bound of y
+  double obj, x, y, dual, djx, djy;
+};
+
+// Free y: the values above.  y >= 0.5: y = 0.5 and x = 0.5 on the row,
+// 2 + 1 - 0.25 - 0.25 = 2.5; the gradient (3, 1) gives dual 3 (x is
+// between its bounds) and reduced cost 1 - 3 = -2 for y at its bound.
+const ConcaveCase kConcaveCases[] = {
+    {"free", -kInf, 3, 1, 0, 2, 0, 0},
+    {"bound", 0.5, 2.5, 0.5, 0.5, 3, 0, -2},
+};
+
+class ConcaveMaximisationLp : public ::testing::TestWithParam<ConcaveCase> {};
+
+TEST_P(ConcaveMaximisationLp, SolvesWithObjectiveDualsAndReducedCosts) {
+  const ConcaveCase &c = GetParam();
+  Model m = concaveQp("");
+  m.lb[1] = c.ylb;
   Prob p;
-  load(p, concaveQp(""));
+  load(p, m);
   int status = 0, sol = 0;
   ASSERT_EQ(ZRNXoptimize(p, "", &status, &sol), 0) << probError(p);
   ASSERT_EQ(sol, kSolOptimal) << probError(p);
-  EXPECT_NEAR(dblAttr(p, kLpObj), 3, 1e-7);
+  EXPECT_NEAR(dblAttr(p, kLpObj), c.obj, 1e-7);
   Solved s = lpSolution(p, 2, 1);
-  EXPECT_NEAR(s.x[0], 1, 1e-6);
-  EXPECT_NEAR(s.x[1], 0, 1e-6);
-  EXPECT_NEAR(s.dual[0], 2, 1e-6);
-  EXPECT_NEAR(s.dj[0], 0, 1e-6);
-  EXPECT_NEAR(s.dj[1], 0, 1e-6);
+  EXPECT_NEAR(s.x[0], c.x, 1e-6);
+  EXPECT_NEAR(s.x[1], c.y, 1e-6);
+  EXPECT_NEAR(s.dual[0], c.dual, 1e-6);
+  EXPECT_NEAR(s.dj[0], c.djx, 1e-6);
+  EXPECT_NEAR(s.dj[1], c.djy, 1e-6);
   EXPECT_NEAR(s.slack[0], 0, 1e-7);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engine, ConcaveMaximisationLp, ::testing::ValuesIn(kConcaveCases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ConcaveMaximisation, WithAnIntegerColumn) {
   // y integer: y = 0 gives 3 (y = 1 gives 1).
