@@ -118,6 +118,41 @@ TEST_P(FreeRows, AreLeftOutAndGetTheirActivityAndZeroDuals) {
 INSTANTIATE_TEST_SUITE_P(Engine, FreeRows, ::testing::ValuesIn(kFreeRowCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// An infeasible MIP: 4 x4 >= 8 and x4 = 4 x5 make x5 >= 0.5, 3 x1 + 4 x7 = 0
+// with x1 binary makes x7 0 or -0.75, and then -4 x4 - x5 - 3 x7 >= 0
+// cannot hold.  The integer x6 is free and improves the objective without
+// end, but only in the free rows, which the engine (HiGHS 1.15) let turn
+// the answer into "unbounded".
+Model infeasibleMipWithFreeRows(bool withFreeRows) {
+  Model m;
+  //        x0    x1    x4    x5    x6    x7
+  m.obj = {0, 0, 0, 0, -3, 0};
+  m.lb = {-10, 0, 0, -10, -kInf, -10};
+  m.ub = {10, 1, kInf, kInf, kInf, kInf};
+  m.types = "IICIIC";
+  if (withFreeRows) {
+    m.rows.push_back({'N', 0, {{3, -7676739}, {4, 375}, {5, 889}}});
+    m.rows.push_back({'N', 0, {{3, -301}, {4, -383}}});
+  }
+  m.rows.push_back({'G', 8, {{2, 4}}});
+  m.rows.push_back({'G', 0, {{2, -4}, {3, -1}, {5, -3}}});
+  m.rows.push_back({'E', 0, {{1, 3}, {5, 4}}});
+  m.rows.push_back({'E', 0, {{2, 1}, {3, -4}}});
+  m.rows.push_back({'G', 0, {{0, 4}, {3, 1}}});
+  return m;
+}
+
+TEST(FreeRowsEngine, DoNotChangeTheAnswerOfAnInfeasibleMip) {
+  for (bool withFreeRows : {false, true}) {
+    Prob p;
+    load(p, infeasibleMipWithFreeRows(withFreeRows));
+    int status = 0, sol = 0;
+    ASSERT_EQ(ZRNXoptimize(p, "", &status, &sol), 0) << probError(p);
+    EXPECT_EQ(status, kCompleted);
+    EXPECT_EQ(sol, kSolInfeasible) << (withFreeRows ? "with" : "without") << " the free rows";
+  }
+}
+
 TEST(FreeRowsEngine, LpDualsOfTheOtherRowsAreKept) {
   // min -x - y, x + y <= 4 (dual -1), a free row between, x <= 3: the
   // duals of the limited rows are where they belong.

@@ -407,8 +407,9 @@ bool freeRow(const EngineModel &m, size_t i) { return m.rowlb[i] <= -kInf && m.r
 
 // Two shapes of model are changed on the way in and mapped back on the way
 // out, because the engine mishandles them as they are:
-// - Rows without limits constrain nothing, yet the engine's MIP presolve may
-//   call a feasible model with such rows infeasible.  They are left out; after
+// - Rows without limits constrain nothing, yet with them the engine may give
+//   a wrong answer (a feasible MIP called infeasible when presolve is on, an
+//   infeasible one called unbounded).  They are left out; after
 //   the run each gets its activity from the solution, dual 0 and a basic
 //   status.
 // - A maximisation with a quadratic objective is refused when the engine
