@@ -1,10 +1,14 @@
 """Writing problem files and reading them back into modelling objects."""
 
+import re
+
 import pytest
 
 import zarnex
 
 FORMATS = [("m.lp", ""), ("m.mps", ""), ("m.mps", "f")]
+# The same formats compressed: the name ends in ".gz".
+GZ_FORMATS = [(name + ".gz", flags) for name, flags in FORMATS]
 
 
 def var_record(v):
@@ -64,7 +68,7 @@ def quiet_solve(p):
 
 
 @pytest.mark.parametrize("make", [lp_model, mip_model, indicator_model])
-@pytest.mark.parametrize("filename, flags", FORMATS)
+@pytest.mark.parametrize("filename, flags", FORMATS + GZ_FORMATS)
 def test_written_and_read_model_solves_to_the_same_optimum(tmp_path, make, filename, flags):
     p, optimum = make()
     assert quiet_solve(p) == pytest.approx(optimum)
@@ -206,6 +210,28 @@ def test_failed_read_keeps_the_model(tmp_path, monkeypatch, args, error, message
     assert p.getVariable() + p.getConstraint() == before
     assert [p.getIndex(o) for o in before] == [0, 1, 2, 0, 1, 2]
     assert quiet_solve(p) == pytest.approx(optimum)
+
+
+@pytest.mark.parametrize("name", ["corrupt.mps", "corrupt.lp"])
+def test_bytes_that_are_not_utf8_give_the_librarys_message(tmp_path, name):
+    # A Latin-1 section name on line 3, then every byte value: the message shows
+    # the bytes escaped instead of failing to decode.
+    path = tmp_path / name
+    path.write_bytes(b"NAME x\nROWS\n\xe9t\xe9 \xff\n" + bytes(range(256)) * 8)
+    p, optimum = lp_model()
+    message = {"corrupt.mps": ":3: Unknown section '\\xe9t\\xe9'",
+               "corrupt.lp": ":3: Unexpected character '\\xe9'"}[name]
+    with pytest.raises(zarnex.SolverError, match="^" + re.escape(str(path) + message) + "$"):
+        p.read(str(path))
+    assert quiet_solve(p) == pytest.approx(optimum)
+
+
+@pytest.mark.parametrize("options", ["", "l"])
+def test_dev_zero_is_refused_quickly(options):
+    p = zarnex.problem()
+    with pytest.raises(zarnex.SolverError,
+                       match=r"^/dev/zero:1: the line is longer than 64 MiB: this is not a text file of this kind$"):
+        p.read("/dev/zero", options)
 
 
 def test_flag_g_writes_the_nonlinear_file(tmp_path):

@@ -3,13 +3,21 @@
 // line solver with the same optimum; bad files fail with file and line.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
-#include <unistd.h>
+#include <thread>
 
 #include "test_lib_solve_util.hpp"
 #include "zrnx.h"
@@ -332,11 +340,23 @@ std::string highsBinaryObjective(const std::string &file, std::string &log) {
 
 class IoHighsReads : public ::testing::TestWithParam<HighsCase> {};
 
-TEST_P(IoHighsReads, WrittenMpsWithTheSameOptimum) {
+TEST_P(IoHighsReads, WrittenFilesWithTheSameOptimum) {
   Prob p;
   GetParam().build(p);
-  for (const char *flags : {"", "f"}) {
-    std::string file = tmpPath(std::string("highs_") + GetParam().name + (*flags ? "_fixed" : "") + ".mps");
+  {
+    // Our own solve of the model finds the optimum too.
+    Prob q;
+    GetParam().build(q);
+    int st = -1, sol = -1;
+    ASSERT_EQ(ZRNXoptimize(q, "", &st, &sol), 0) << probError(q);
+    ASSERT_EQ(sol, kSolOptimal);
+    bool mip = intAttr(q, 1005) > 0 || intAttr(q, 1004) > 0;
+    EXPECT_NEAR(dblAttr(q, mip ? kMipObj : kLpObj), GetParam().optimum, 1e-6);
+  }
+  // Free and fixed MPS, and LP (whose ranged rows have range columns).
+  for (const char *flags : {"", "f", "l"}) {
+    std::string file = tmpPath(std::string("highs_") + GetParam().name + (*flags ? "_" : "") + flags +
+                               (std::string(flags) == "l" ? ".lp" : ".mps"));
     ASSERT_EQ(ZRNXwriteprob(p, file.c_str(), flags), 0) << probError(p);
     std::string log;
     std::string v = highsBinaryObjective(file, log);
@@ -346,8 +366,22 @@ TEST_P(IoHighsReads, WrittenMpsWithTheSameOptimum) {
   }
 }
 
-const HighsCase kHighsCases[] = {
-    {"lp", highsLp, -6.5}, {"mip", highsMip, 12}, {"semi", highsSemi, 7.5}, {"qp", highsQp, -3}};
+// The QP with a ranged row 2 <= x - y <= 3 that cuts its inner optimum
+// (1, 1) off: on x - y = 2, x = t + 2 and y = t give 3t^2 - 2, least at
+// t = 0 with -2.
+void highsQpRange(ZRNXprob p) {
+  highsQp(p);
+  int r = 1;
+  char g = 'L';
+  double rhs = 3, range = 1;
+  ASSERT_EQ(ZRNXchgrowtype(p, 1, &r, &g), 0) << probError(p);
+  ASSERT_EQ(ZRNXchgrhs(p, 1, &r, &rhs), 0) << probError(p);
+  ASSERT_EQ(ZRNXchgrhsrange(p, 1, &r, &range), 0) << probError(p);
+}
+
+const HighsCase kHighsCases[] = {{"lp", highsLp, -6.5},         {"mip", highsMip, 12},
+                                 {"semi", highsSemi, 7.5},      {"qp", highsQp, -3},
+                                 {"qprange", highsQpRange, -2}};
 
 INSTANTIATE_TEST_SUITE_P(Files, IoHighsReads, ::testing::ValuesIn(kHighsCases),
                          [](const auto &info) { return std::string(info.param.name); });
@@ -754,6 +788,332 @@ TEST(IoFiles, SavedSolutionSurvivesAndDamagedFilesFail) {
   EXPECT_EQ(dump(b), before);
   std::remove(f.c_str());
   std::remove(cut.c_str());
+}
+
+// ---------------------------------------------------------------------------
+// Compressed files: every format through a name ending in ".gz".
+
+class IoCompressed : public ::testing::TestWithParam<std::tuple<Case, const char *>> {};
+
+TEST_P(IoCompressed, RoundTripGivesTheSameModelAndOptimum) {
+  auto [c, flags] = GetParam();
+  Prob a, b;
+  c.build(a);
+  std::string file = tmpPath(std::string("gz_") + c.name + "_" + (*flags ? flags : "free") +
+                             (std::string(flags) == "l" ? ".lp.gz" : ".mps.gz"));
+  ASSERT_EQ(ZRNXwriteprob(a, file.c_str(), flags), 0) << probError(a);
+  std::string bytes = readText(file);
+  ASSERT_GE(bytes.size(), 2u);
+  EXPECT_EQ(bytes.substr(0, 2), "\x1f\x8b");  // gzip data, not text
+  // The format comes from the name without ".gz" (no flags on reading).
+  ASSERT_EQ(ZRNXreadprob(b, file.c_str(), std::string(flags) == "f" ? "f" : ""), 0) << probError(b);
+  EXPECT_EQ(dump(b), dump(a));
+  std::remove(file.c_str());
+  if (!c.solvable) return;
+  int st[2], sol[2];
+  ASSERT_EQ(ZRNXoptimize(a, "", &st[0], &sol[0]), 0) << probError(a);
+  ASSERT_EQ(ZRNXoptimize(b, "", &st[1], &sol[1]), 0) << probError(b);
+  EXPECT_EQ(sol[0], kSolOptimal);
+  EXPECT_EQ(sol[1], sol[0]);
+  int mip = intAttr(a, 1005) > 0 || intAttr(a, 1004) > 0;
+  EXPECT_EQ(dblAttr(b, mip ? kMipObj : kLpObj), dblAttr(a, mip ? kMipObj : kLpObj));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, IoCompressed, ::testing::Combine(::testing::ValuesIn(kCases), ::testing::ValuesIn(kFormats)),
+                         [](const auto &info) {
+                           std::string f = std::get<1>(info.param);
+                           return std::string(std::get<0>(info.param).name) + "_" +
+                                  (f.empty() ? "mps" : f == "f" ? "fixedmps" : "lp");
+                         });
+
+TEST(IoFiles, CompressedSaveFileAndNameWithoutExtension) {
+  Prob a, b, c;
+  mipModel(a);
+  std::string f = tmpPath("whole_gz.gz");
+  ASSERT_EQ(ZRNXsaveas(a, f.c_str()), 0) << probError(a);
+  std::string written = tmpPath("whole_gz.svf.gz");  // the extension goes before ".gz"
+  EXPECT_EQ(readText(written).substr(0, 2), "\x1f\x8b");
+  ASSERT_EQ(ZRNXrestore(b, written.c_str(), ""), 0) << probError(b);
+  EXPECT_EQ(dump(b), dump(a));
+  // A damaged compressed file fails like any damaged file.
+  std::string cut = tmpPath("cut.mps.gz");
+  ASSERT_EQ(ZRNXwriteprob(a, cut.c_str(), ""), 0) << probError(a);
+  std::string bytes = readText(cut);
+  writeFile(cut, bytes.substr(0, bytes.size() / 2));
+  EXPECT_NE(ZRNXreadprob(c, cut.c_str(), ""), 0);
+  EXPECT_NE(probError(c).find(cut), std::string::npos) << probError(c);
+  std::remove(written.c_str());
+  std::remove(cut.c_str());
+}
+
+// ---------------------------------------------------------------------------
+// LP ranged rows: written as an equality with a range column, read back as
+// the ranged row.
+
+TEST(IoFiles, LpRangedRowsHaveRangeColumns) {
+  Prob p;
+  lpModel(p);  // row "rng": 1.5 <= y_1 + z(2,3) <= 8
+  std::string file = tmpPath("ranges.lp");
+  ASSERT_EQ(ZRNXwriteprob(p, file.c_str(), ""), 0) << probError(p);
+  std::string text = readText(file);
+  EXPECT_NE(text.find(" rng: 1 y_1 + 1 z(2,3) + rng~range = 8\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(" 0 <= rng~range <= 6.5\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("<= 1 y_1"), std::string::npos) << text;  // no double inequality
+  Prob q;
+  ASSERT_EQ(ZRNXreadprob(q, file.c_str(), ""), 0) << probError(q);
+  EXPECT_EQ(dump(q), dump(p));
+  // A column already named like the range column: the writer takes
+  // another name, and both read back as they were.
+  Prob r;
+  Model m;
+  m.obj = {1, 1};
+  m.lb = {0, 0};
+  m.ub = {9, 9};
+  m.rows = {{'L', 5, {{0, 1}, {1, 1}}}};
+  load(r, m);
+  int row = 0;
+  double range = 2;
+  ASSERT_EQ(ZRNXchgrhsrange(r, 1, &row, &range), 0);
+  setNames(r, 2, {"c~range", "x"});
+  setNames(r, 1, {"c"});
+  ASSERT_EQ(ZRNXwriteprob(r, file.c_str(), ""), 0) << probError(r);
+  text = readText(file);
+  EXPECT_NE(text.find(" c: 1 c~range + 1 x + c~range~ = 5\n"), std::string::npos) << text;
+  Prob s;
+  ASSERT_EQ(ZRNXreadprob(s, file.c_str(), ""), 0) << probError(s);
+  EXPECT_EQ(dump(s), dump(r));
+  // A column of that name without that shape stays a column.
+  writeFile(file,
+            "Minimize\n obj: x + c~range\nSubject To\n c: x + c~range = 5\nBounds\n 0 <= c~range <= 2\nEnd\n");
+  Prob t;
+  ASSERT_EQ(ZRNXreadprob(t, file.c_str(), ""), 0) << probError(t);
+  EXPECT_EQ(intAttr(t, 1018), 2);
+  std::remove(file.c_str());
+}
+
+// ---------------------------------------------------------------------------
+// Quadratic sections of MPS files, read as the HiGHS reader reads them.
+
+std::string quadMps(const std::string &section) {
+  return "NAME q\nROWS\n N obj\n G c1\nCOLUMNS\n    x obj -1 c1 1\n    y obj -1 c1 1\nRHS\n    RHS c1 1\n"
+         "BOUNDS\n FR BND x\n FR BND y\n" +
+         section + "ENDATA\n";
+}
+
+struct QuadCase {
+  const char *name;
+  const char *section;
+  double qxy;  // Q[x][y] of 1/2 x'Qx (Q[x][x] = Q[y][y] = 2)
+};
+
+// QUADOBJ and QSECTION: one triangle, each pair once; QMATRIX: both.
+// min -x - y + x^2 + Q_xy x y + y^2 on x + y >= 1 is least at x = y = 1/2
+// with -1 + (2 + Q_xy)/4 (-0.25 for 1; a reader that took half the pair
+// would find -0.375).
+const QuadCase kQuadCases[] = {
+    {"quadobj", "QUADOBJ\n    x x 2\n    x y 1\n    y y 2\n", 1},
+    {"quadobj_lower", "QUADOBJ\n    x x 2\n    y x 1\n    y y 2\n", 1},
+    {"qsection_objective", "QSECTION obj\n    x x 2\n    x y 1\n    y y 2\n", 1},
+    {"qsection_unnamed", "QSECTION\n    x x 2\n    y x 1\n    y y 2\n", 1},
+    {"qmatrix", "QMATRIX\n    x x 2\n    x y 1\n    y x 1\n    y y 2\n", 1},
+};
+
+class IoQuadSections : public ::testing::TestWithParam<QuadCase> {};
+
+TEST_P(IoQuadSections, ReadTheSymmetricMatrix) {
+  const QuadCase &c = GetParam();
+  std::string file = tmpPath(std::string("quad_") + c.name + ".mps");
+  writeFile(file, quadMps(c.section));
+  Prob p;
+  ASSERT_EQ(ZRNXreadprob(p, file.c_str(), ""), 0) << probError(p);
+  double q = 0;
+  ASSERT_EQ(ZRNXgetqobj(p, 0, 1, &q), 0);
+  EXPECT_EQ(q, c.qxy);
+  solve(p);
+  EXPECT_NEAR(dblAttr(p, kLpObj), -1 + (2 + c.qxy) / 4, 1e-7);
+  // And the HiGHS reader finds the same optimum in what we write.
+  std::string out = tmpPath(std::string("quad_out_") + c.name + ".mps");
+  ASSERT_EQ(ZRNXwriteprob(p, out.c_str(), ""), 0) << probError(p);
+  std::string log;
+  std::string v = highsBinaryObjective(out, log);
+  ASSERT_FALSE(v.empty()) << log;
+  EXPECT_NEAR(std::strtod(v.c_str(), nullptr), -1 + (2 + c.qxy) / 4, 1e-6) << log;
+  std::remove(file.c_str());
+  std::remove(out.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, IoQuadSections, ::testing::ValuesIn(kQuadCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(IoFiles, QuadSectionsOfRowsAndHalfMatrices) {
+  // QSECTION naming a row is that row's matrix, one triangle like QUADOBJ,
+  // so it reads as the QCMATRIX that lists both entries of the pair.
+  std::string a = tmpPath("qsec_row.mps"), b = tmpPath("qcm_row.mps");
+  std::string rows = "NAME q\nROWS\n N obj\n L c1\nCOLUMNS\n    x obj -1 c1 1\n    y obj -1 c1 1\nRHS\n    RHS c1 4\n";
+  writeFile(a, rows + "QSECTION c1\n    x x 1\n    x y 0.5\n    y y 1\nENDATA\n");
+  writeFile(b, rows + "QCMATRIX c1\n    x x 1\n    x y 0.5\n    y x 0.5\n    y y 1\nENDATA\n");
+  Prob p, q;
+  ASSERT_EQ(ZRNXreadprob(p, a.c_str(), ""), 0) << probError(p);
+  ASSERT_EQ(ZRNXreadprob(q, b.c_str(), ""), 0) << probError(q);
+  EXPECT_EQ(dump(p), dump(q));
+  // A QMATRIX or QCMATRIX entry without its mirror image is refused.
+  writeFile(a, quadMps("QMATRIX\n    x x 2\n    x y 1\n    y y 2\n"));
+  EXPECT_NE(ZRNXreadprob(p, a.c_str(), ""), 0);
+  EXPECT_NE(probError(p).find(a + ":15: The matrix is not symmetric: entry (x, y) is 1 but (y, x) is 0"),
+            std::string::npos)
+      << probError(p);
+  writeFile(b, rows + "QCMATRIX c1\n    x x 1\n    x y 0.5\n    y x 0.25\nENDATA\n");
+  EXPECT_NE(ZRNXreadprob(q, b.c_str(), ""), 0);
+  EXPECT_NE(probError(q).find("entry (x, y) is 0.5 but (y, x) is 0.25"), std::string::npos) << probError(q);
+  std::remove(a.c_str());
+  std::remove(b.c_str());
+}
+
+// ---------------------------------------------------------------------------
+// Reading what is not a problem file: messages are valid UTF-8, reads are
+// bounded and can be interrupted.
+
+bool validUtf8(const std::string &s) {
+  for (size_t i = 0; i < s.size();) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    for (size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    i += n;
+  }
+  return true;
+}
+
+TEST(IoFiles, MessagesEscapeBytesThatAreNotUtf8) {
+  Prob p;
+  // A section name of bytes that are not UTF-8, between valid UTF-8.
+  std::string file = tmpPath("corrupt.mps");
+  writeFile(file, "NAME x\nROWS\n\xc3\xa9t\xe9\xff\xfe\x80 \xe2\x82\n");
+  ASSERT_NE(ZRNXreadprob(p, file.c_str(), "m"), 0);
+  std::string msg = probError(p);
+  EXPECT_EQ(msg, file + ":3: Unknown section '\xc3\xa9t\\xe9\\xff\\xfe\\x80'");
+  // A file name in Latin-1.
+  std::string latin = tmpPath("caf\xe9.mps");
+  ASSERT_NE(ZRNXreadprob(p, latin.c_str(), ""), 0);
+  msg = probError(p);
+  EXPECT_TRUE(validUtf8(msg)) << msg;
+  EXPECT_NE(msg.find("caf\\xe9.mps' for reading"), std::string::npos) << msg;
+  // A message longer than the caller's buffer is cut between characters.
+  std::string longName = tmpPath("");
+  for (int k = 0; k < 300; ++k) longName += "\xc3\xa9";
+  ASSERT_NE(ZRNXreadprob(p, (longName + ".mps").c_str(), ""), 0);
+  msg = probError(p);
+  EXPECT_GE(msg.size(), static_cast<size_t>(ZRNX_MAXMESSAGELENGTH - 2)) << msg;
+  EXPECT_TRUE(validUtf8(msg)) << msg;
+  // Random bytes.
+  std::string noise;
+  unsigned seed = 7;
+  for (int k = 0; k < 4000; ++k) {
+    seed = seed * 1103515245u + 12345u;
+    noise += static_cast<char>((seed >> 16) & 0xFF);
+  }
+  for (const char *ext : {".mps", ".lp"}) {
+    std::string f = tmpPath(std::string("noise") + ext);
+    writeFile(f, noise);
+    ASSERT_NE(ZRNXreadprob(p, f.c_str(), ""), 0);
+    msg = probError(p);
+    EXPECT_TRUE(validUtf8(msg)) << msg;
+    EXPECT_EQ(msg.rfind(f + ":", 0), 0u) << msg;
+    std::remove(f.c_str());
+  }
+  std::remove(file.c_str());
+}
+
+TEST(IoFiles, DevZeroStopsAtTheLineLimit) {
+  for (const char *flags : {"", "l", "f"}) {
+    Prob p;
+    lpModel(p);
+    std::string before = dump(p);
+    ASSERT_NE(ZRNXreadprob(p, "/dev/zero", flags), 0);
+    EXPECT_EQ(probError(p), "/dev/zero:1: the line is longer than 64 MiB: this is not a text file of this kind")
+        << flags;
+    EXPECT_EQ(dump(p), before);
+  }
+}
+
+// A named pipe fed by a thread: `line` written over and over until the
+// reader goes away; `after` runs once when `trigger` bytes are through.
+class Fifo {
+ public:
+  Fifo(const std::string &name, std::string line, size_t trigger, std::function<void()> after)
+      : path_(tmpPath(name)) {
+    std::signal(SIGPIPE, SIG_IGN);
+    std::remove(path_.c_str());
+    EXPECT_EQ(::mkfifo(path_.c_str(), 0600), 0);
+    writer_ = std::thread([this, line = std::move(line), trigger, after = std::move(after)] {
+      int fd = ::open(path_.c_str(), O_WRONLY);
+      if (fd < 0) return;
+      std::string block;
+      while (block.size() < 65536) block += line;
+      size_t sent = 0;
+      bool fired = false;
+      while (!stop_ && ::write(fd, block.data(), block.size()) > 0) {
+        sent += block.size();
+        if (!fired && sent >= trigger && after) {
+          fired = true;
+          after();
+        }
+      }
+      ::close(fd);
+      done_ = true;
+    });
+  }
+  Fifo(const Fifo &) = delete;
+  Fifo &operator=(const Fifo &) = delete;
+  ~Fifo() {
+    // The writer stops at its next block; one still waiting for a reader or
+    // blocked on a full pipe is released by reading here until it is done.
+    stop_ = true;
+    int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+    char buf[65536];
+    while (!done_) {
+      if (fd < 0 || ::read(fd, buf, sizeof buf) <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    writer_.join();
+    if (fd >= 0) ::close(fd);
+    std::remove(path_.c_str());
+  }
+  const std::string &path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::atomic<bool> stop_{false}, done_{false};
+  std::thread writer_;
+};
+
+TEST(IoFiles, EndlessLineStopsAtTheLineLimit) {
+  Prob p;
+  Fifo fifo("endless.lp", "x + y + ", 0, nullptr);
+  ASSERT_NE(ZRNXreadprob(p, fifo.path().c_str(), ""), 0);
+  EXPECT_EQ(probError(p), fifo.path() + ":1: the line is longer than 64 MiB: this is not a text file of this kind");
+}
+
+TEST(IoFiles, EndlessFileStopsOnInterrupt) {
+  Prob p;
+  ZRNXprob handle = p;
+  Fifo fifo("endless_interrupt.mps", "* a comment line\n", 4 << 20, [handle] { ZRNXinterrupt(handle, 0); });
+  ASSERT_NE(ZRNXreadprob(p, fifo.path().c_str(), ""), 0);
+  std::string msg = probError(p);
+  EXPECT_EQ(msg.rfind(fifo.path() + ":", 0), 0u) << msg;
+  EXPECT_NE(msg.find(": reading was interrupted"), std::string::npos) << msg;
+  // The next read is not stopped by the old request.
+  std::string file = tmpPath("after_interrupt.mps");
+  ASSERT_EQ(ZRNXwriteprob(p, file.c_str(), ""), 0) << probError(p);
+  EXPECT_EQ(ZRNXreadprob(p, file.c_str(), ""), 0) << probError(p);
+  std::remove(file.c_str());
+}
+
+TEST(IoFiles, EndlessFileStopsOnSigint) {
+  Prob p;
+  Fifo fifo("endless_sigint.lp", "\\ a comment line\n", 4 << 20, [] { ::kill(::getpid(), SIGINT); });
+  ASSERT_NE(ZRNXreadprob(p, fifo.path().c_str(), ""), 0);
+  EXPECT_NE(probError(p).find(": reading was interrupted"), std::string::npos) << probError(p);
 }
 
 }  // namespace

@@ -28,13 +28,18 @@ int callEnv(F &&f) {
   }
 }
 
-// Functions on a problem: the problem's last error is cleared first.
+// Functions on a problem: the problem's last error is cleared first, and
+// row and column deletions still waiting are applied (see
+// ProblemStore::markRowsDeleted), except for the deletions themselves.
+enum class Waiting { Settle, Keep };
+
 template <class F>
-int callProb(ZRNXprob h, F &&f) {
+int callProb(ZRNXprob h, F &&f, Waiting waiting = Waiting::Settle) {
   Problem *p = nullptr;
   try {
     p = &checkProb(h);
     p->clearError();
+    if (waiting == Waiting::Settle) p->store.settle();
     f(*p);
     return 0;
   } catch (...) {
@@ -50,7 +55,10 @@ int callNl(ZRNLprob h, F &&f) {
   try {
     nl = &checkNlProb(h);
     nl->clearError();
-    if (nl->prob) nl->prob->clearError();
+    if (nl->prob) {
+      nl->prob->clearError();
+      nl->prob->store.settle();
+    }
     f(*nl);
     return 0;
   } catch (...) {
@@ -64,12 +72,15 @@ T *need(T *ptr, const char *what) {
   return ptr;
 }
 
-// Copies a string into a caller's buffer of maxbytes (cut to fit, always
-// terminated); textbytes, when given, receives the full length + 1.
+// Copies a string into a caller's buffer of maxbytes (cut to fit at a
+// character boundary, always terminated); textbytes, when given, receives the full length + 1.
 inline void copyOut(const std::string &s, char *buf, int maxbytes, int *textbytes) {
   if (textbytes) *textbytes = static_cast<int>(s.size()) + 1;
   if (buf && maxbytes > 0) {
     size_t n = std::min(s.size(), static_cast<size_t>(maxbytes) - 1);
+    // A cut never splits a UTF-8 sequence.
+    if (n < s.size())
+      while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
     std::memcpy(buf, s.data(), n);
     buf[n] = '\0';
   }

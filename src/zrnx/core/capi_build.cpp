@@ -57,11 +57,11 @@ ZRNX_EXPORT int ZRNXaddrows64(ZRNXprob prob, int nrows, int64_t ncoefs, const ch
 }
 
 ZRNX_EXPORT int ZRNXdelrows(ZRNXprob prob, int nrows, const int *rowind) {
-  return callProb(prob, [&](Problem &p) { p.store.delRows(nrows, rowind); });
+  return callProb(prob, [&](Problem &p) { p.store.markRowsDeleted(nrows, rowind); }, Waiting::Keep);
 }
 
 ZRNX_EXPORT int ZRNXdelcols(ZRNXprob prob, int ncols, const int *colind) {
-  return callProb(prob, [&](Problem &p) { p.store.delCols(ncols, colind); });
+  return callProb(prob, [&](Problem &p) { p.store.markColsDeleted(ncols, colind); }, Waiting::Keep);
 }
 
 ZRNX_EXPORT int ZRNXdelsets(ZRNXprob prob, int nsets, const int *setind) {
@@ -214,6 +214,7 @@ ZRNX_EXPORT int ZRNXcopyprob(ZRNXprob dest, ZRNXprob src, const char *probname) 
   return callProb(dest, [&](Problem &p) {
     Problem &s = checkProb(src);
     if (&s == &p) fail(kErrArgument, "A problem cannot be copied onto itself");
+    s.store.settle();
     ProblemStore copy = s.store;
     if (probname && *probname) copy.probname = probname;
     copy.version = p.store.version + 1;

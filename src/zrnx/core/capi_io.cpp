@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/capi.hpp"
+#include "highs/engine.hpp"
 #include "io/problemfiles.hpp"
 #include "io/solfiles.hpp"
 #include "io/textio.hpp"
@@ -24,8 +25,10 @@ bool exists(const std::string &path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// The extension of the last path component (with the dot, lower case), or "".
-std::string extension(const std::string &path) {
+// The extension of the last path component (with the dot, lower case), or
+// ""; a compressed file's is the one before ".gz".
+std::string extension(const std::string &name) {
+  const std::string path = io::withoutGz(name);
   size_t slash = path.find_last_of('/');
   size_t dot = path.find_last_of('.');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
@@ -35,12 +38,12 @@ std::string extension(const std::string &path) {
 }
 
 // A file name for writing: the given one (the problem name when empty),
-// with `ext` appended when it has no extension.
+// with `ext` added when it has no extension (before a final ".gz").
 std::string nameForWriting(const Problem &p, const char *filename, const char *ext) {
   std::string f = str(filename);
   if (f.empty()) f = p.store.probname;
   if (f.empty()) fail(kErrArgument, "No file name was given and the problem has no name");
-  if (extension(f).empty()) f += ext;
+  if (extension(f).empty()) f = io::isCompressed(f) ? io::withoutGz(f) + ext + ".gz" : f + ext;
   return f;
 }
 
@@ -53,9 +56,21 @@ std::string nameForReading(const Problem &p, const char *filename, std::initiali
   if (exists(f)) return f;
   if (extension(f).empty())
     for (const char *e : exts)
-      if (exists(f + e)) return f + e;
+      for (const char *gz : {"", ".gz"})
+        if (exists(f + e + gz)) return f + e + gz;
   return f;  // the reader reports that it cannot open it
 }
+
+// A read of a file: ZRNXinterrupt and SIGINT stop it (between blocks of
+// bytes and of lines) like they stop a solve.
+class FileRead {
+ public:
+  explicit FileRead(Problem &p) : watch_((p.interruptReason.store(0), &p.interruptReason), &sigintFlag()) {}
+
+ private:
+  SigintGuard sigint_;
+  io::ReadWatch watch_;
+};
 
 // A new model: the statuses of the last run go (its solution is tied to the
 // old store version and no longer shows).
@@ -83,6 +98,7 @@ ZRNX_EXPORT int ZRNXreadprob(ZRNXprob prob, const char *filename, const char *fl
                        : nameForReading(p, filename, {".mps", ".lp"});
     if (!hasFlag(flags, 'm') && !fixed && extension(f) == ".lp") lp = true;
     p.store.uniqueNames = p.intControl(8035) != 0;
+    FileRead reading(p);
     if (lp) {
       io::readLp(p.store, f);
     } else if (fixed) {
@@ -90,6 +106,8 @@ ZRNX_EXPORT int ZRNXreadprob(ZRNXprob prob, const char *filename, const char *fl
     } else {
       try {
         io::readMps(p.store, f, false);
+      } catch (const io::ReadFailure &) {
+        throw;  // the file's bytes could not be had: another form cannot help
       } catch (const Error &first) {
         try {
           io::readMps(p.store, f, true);
@@ -120,7 +138,10 @@ ZRNX_EXPORT int ZRNXwriteprob(ZRNXprob prob, const char *filename, const char *f
 // ---- basis files ------------------------------------------------------------
 
 ZRNX_EXPORT int ZRNXreadbasis(ZRNXprob prob, const char *filename, const char * /*flags*/) {
-  return callProb(prob, [&](Problem &p) { io::readBasis(p, nameForReading(p, filename, {".bss"})); });
+  return callProb(prob, [&](Problem &p) {
+    FileRead reading(p);
+    io::readBasis(p, nameForReading(p, filename, {".bss"}));
+  });
 }
 
 ZRNX_EXPORT int ZRNXwritebasis(ZRNXprob prob, const char *filename, const char * /*flags*/) {
@@ -142,7 +163,10 @@ ZRNX_EXPORT int ZRNXwritebinsol(ZRNXprob prob, const char *filename, const char 
 }
 
 ZRNX_EXPORT int ZRNXreadbinsol(ZRNXprob prob, const char *filename, const char * /*flags*/) {
-  return callProb(prob, [&](Problem &p) { io::readBinSol(p, nameForReading(p, filename, {".sol"})); });
+  return callProb(prob, [&](Problem &p) {
+    FileRead reading(p);
+    io::readBinSol(p, nameForReading(p, filename, {".sol"}));
+  });
 }
 
 ZRNX_EXPORT int ZRNXwriteslxsol(ZRNXprob prob, const char *filename, const char * /*flags*/) {
@@ -150,7 +174,10 @@ ZRNX_EXPORT int ZRNXwriteslxsol(ZRNXprob prob, const char *filename, const char 
 }
 
 ZRNX_EXPORT int ZRNXreadslxsol(ZRNXprob prob, const char *filename, const char * /*flags*/) {
-  return callProb(prob, [&](Problem &p) { io::readSlxSol(p, nameForReading(p, filename, {".slx"})); });
+  return callProb(prob, [&](Problem &p) {
+    FileRead reading(p);
+    io::readSlxSol(p, nameForReading(p, filename, {".slx"}));
+  });
 }
 
 // ---- saved problems ---------------------------------------------------------
@@ -171,6 +198,7 @@ ZRNX_EXPORT int ZRNXrestore(ZRNXprob prob, const char *probname, const char * /*
     std::string f = str(probname);
     if (f.empty()) fail(kErrArgument, "The name of the problem to restore is empty");
     if (!exists(f) && exists(f + ".svf")) f += ".svf";
+    FileRead reading(p);
     io::restoreProblem(p, f);
   });
 }

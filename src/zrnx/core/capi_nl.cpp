@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "core/capi.hpp"
+#include "highs/engine.hpp"
+#include "io/textio.hpp"
 #include "nl/nlfile.hpp"
 #include "nl/nlstore.hpp"
 
@@ -165,6 +167,7 @@ ZRNX_EXPORT int ZRNLcopyprob(ZRNLprob dest, ZRNLprob src) {
   return callNlStore(dest, [&](NlProblem &nl, NlStore &s) {
     NlProblem &from = checkNlProb(src);
     if (&from == &nl) fail(kErrArgument, "A nonlinear problem cannot be copied onto itself");
+    if (from.prob) from.prob->store.settle();  // its data follows the settled numbering
     NlData d = from.store.data();
     try {
       s.assign(std::move(d));
@@ -197,7 +200,12 @@ ZRNX_EXPORT int ZRNLreadprob(ZRNLprob nlprob, const char *filename, const char *
     ProblemStore fresh;
     fresh.uniqueNames = p.store.uniqueNames;
     NlData d;
-    nl::readNlFile(filename, fresh, d, s.nuserfuncs);
+    {
+      SigintGuard sigint;
+      p.interruptReason.store(0);
+      io::ReadWatch watch(&p.interruptReason, &sigintFlag());
+      nl::readNlFile(filename, fresh, d, s.nuserfuncs);
+    }
     fresh.version = p.store.version + 1;
     p.store = std::move(fresh);  // the observer empties the nonlinear store here
     s.assign(std::move(d));      // checked against the file's own sizes already

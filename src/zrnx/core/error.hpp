@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace zrnx {
 
@@ -35,6 +36,12 @@ class Error : public std::runtime_error {
 std::string strf(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string vstrf(const char *fmt, va_list ap);
 
+// The text with every byte that is not part of valid UTF-8 written as \xNN,
+// so that a message quoting a file's bytes or a file name in another
+// encoding is still valid UTF-8.
+std::string utf8Escaped(std::string_view s);
+
+// Throws Error with the formatted message (made valid UTF-8).
 [[noreturn]] void fail(int code, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 
 }  // namespace zrnx

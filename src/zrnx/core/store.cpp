@@ -259,6 +259,8 @@ void ProblemStore::checkColRange(int first, int last) const { checkRange(first, 
 void ProblemStore::checkRowRange(int first, int last) const { checkRange(first, last, nrows(), "rows"); }
 
 void ProblemStore::clear() {
+  rowsGone_.take();
+  colsGone_.take();
   probname = "noname";
   sense = 1;
   lb.clear(); ub.clear(); threshold.clear(); coltype.clear();
@@ -424,6 +426,87 @@ void ProblemStore::delRows(int n, const int *idx) {
   names_[kNamesRow - 1].compact(keepMask(map));
   touch();
   if (observer_.obs) observer_.obs->rowsRenumbered(map);
+}
+
+void ProblemStore::Waiting::start(int n) {
+  gone_.assign(static_cast<size_t>(n), 0);
+  tree_.assign(static_cast<size_t>(n) + 1, 0);
+  for (int i = 1; i <= n; ++i) {
+    tree_[static_cast<size_t>(i)] += 1;
+    int up = i + (i & -i);
+    if (up <= n) tree_[static_cast<size_t>(up)] += tree_[static_cast<size_t>(i)];
+  }
+  order_.clear();
+  left_ = n;
+}
+
+int ProblemStore::Waiting::find(int k) const {
+  const int n = static_cast<int>(gone_.size());
+  int step = 1;
+  while (step * 2 <= n) step *= 2;
+  int pos = 0, rest = k + 1;
+  for (; step > 0; step /= 2)
+    if (pos + step <= n && tree_[static_cast<size_t>(pos + step)] < rest) {
+      pos += step;
+      rest -= tree_[static_cast<size_t>(pos)];
+    }
+  return pos;  // 1-based pos + 1 holds the k-th one
+}
+
+void ProblemStore::Waiting::remove(int stored) {
+  gone_[static_cast<size_t>(stored)] = 1;
+  order_.push_back(stored);
+  --left_;
+  const int n = static_cast<int>(gone_.size());
+  for (int i = stored + 1; i <= n; i += i & -i) --tree_[static_cast<size_t>(i)];
+}
+
+std::vector<int> ProblemStore::Waiting::take() {
+  std::vector<int> out = std::move(order_);
+  order_.clear();
+  gone_.clear();
+  tree_.clear();
+  left_ = 0;
+  return out;
+}
+
+void ProblemStore::mark(Waiting &w, int count, int n, const int *idx, const char *what) {
+  checkCount(n, what);
+  if (n == 0) return;
+  if (!idx) fail(kErrArgument, "The indices of the %s to delete are missing", what);
+  const int left = w.active() ? w.left() : count;
+  for (int k = 0; k < n; ++k)
+    if (idx[k] < 0 || idx[k] >= left)
+      fail(kErrArgument, "Index %d of the %s to delete is out of range: there are %d", idx[k], what, left);
+  if (!w.active()) w.start(count);
+  // All indices of one call are in the numbering before the call.
+  std::vector<int> stored(static_cast<size_t>(n));
+  for (int k = 0; k < n; ++k) stored[static_cast<size_t>(k)] = w.find(idx[k]);
+  for (int j : stored)
+    if (!w.gone(j)) w.remove(j);
+  touch();
+}
+
+void ProblemStore::markRowsDeleted(int n, const int *idx) { mark(rowsGone_, nrows(), n, idx, "rows"); }
+
+void ProblemStore::markColsDeleted(int n, const int *idx) {
+  if (observer_.obs && observer_.obs->mayRefuseColDeletion()) {
+    settle();
+    delCols(n, idx);
+    return;
+  }
+  mark(colsGone_, ncols(), n, idx, "columns");
+}
+
+void ProblemStore::settle() {
+  if (rowsGone_.active()) {
+    std::vector<int> gone = rowsGone_.take();
+    delRows(static_cast<int>(gone.size()), gone.data());
+  }
+  if (colsGone_.active()) {
+    std::vector<int> gone = colsGone_.take();
+    delCols(static_cast<int>(gone.size()), gone.data());
+  }
 }
 
 void ProblemStore::delCols(int n, const int *idx) {

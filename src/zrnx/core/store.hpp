@@ -132,6 +132,9 @@ class NameTable {
 class StoreObserver {
  public:
   virtual void checkColDeletion(const std::vector<int> &map) const = 0;
+  // False when checkColDeletion cannot refuse anything now (deletions of
+  // columns may then wait, see ProblemStore::markColsDeleted).
+  virtual bool mayRefuseColDeletion() const = 0;
   virtual void rowsRenumbered(const std::vector<int> &map) = 0;
   virtual void colsRenumbered(const std::vector<int> &map) = 0;
   virtual void modelReplaced() = 0;
@@ -209,6 +212,20 @@ class ProblemStore {
                const int64_t *start, const int *colind, const double *val);
   void delRows(int n, const int *idx);
   void delCols(int n, const int *idx);
+
+  // Deletions that wait.  Deleting rows or columns renumbers the whole
+  // problem, which a caller deleting them one at a time would pay each time.
+  // These record the deletions instead (the indices count the recorded ones
+  // as done, as the caller sees the problem) and settle() applies them all
+  // together; until then the data members still hold the deleted rows and
+  // columns, so every reader must settle() first (the C API does on each
+  // entry).  Arguments are checked at once, with the messages of
+  // delRows/delCols; column deletions that the observer may refuse are not
+  // recorded but done at once.
+  void markRowsDeleted(int n, const int *idx);
+  void markColsDeleted(int n, const int *idx);
+  void settle();
+  bool unsettled() const { return rowsGone_.active() || colsGone_.active(); }
   void chgBounds(int n, const int *cols, const char *which, const double *val);
   void chgColType(int n, const int *cols, const char *types);
   void chgThreshold(int n, const int *cols, const double *limit);
@@ -268,6 +285,29 @@ class ProblemStore {
  private:
   NameTable names_[6];
   void touch() { ++version; }
+
+  // Recorded deletions of one kind: which entries are gone, and a Fenwick
+  // tree over the ones left, which turns the caller's index (the k-th entry
+  // left) into the stored one in O(log n).
+  class Waiting {
+   public:
+    bool active() const { return !order_.empty(); }
+    int left() const { return left_; }
+    void start(int n);
+    int find(int k) const;  // stored index of the k-th entry left
+    void remove(int stored);
+    bool gone(int stored) const { return gone_[static_cast<size_t>(stored)] != 0; }
+    // The stored indices recorded, in the order they came; forgets them.
+    std::vector<int> take();
+
+   private:
+    std::vector<char> gone_;
+    std::vector<int> tree_;  // 1-based
+    std::vector<int> order_;
+    int left_ = 0;
+  };
+  Waiting rowsGone_, colsGone_;
+  void mark(Waiting &w, int count, int n, const int *idx, const char *what);
   // old index -> new index (-1 deleted) for a deletion list; throws on bad input.
   std::vector<int> deletionMap(int n, const int *idx, int count, const char *what) const;
   StoreObserverSlot observer_;  // last member: assigned after all the data

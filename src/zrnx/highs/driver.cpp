@@ -19,39 +19,38 @@ std::atomic<int> &sigintFlag() {
   return flag;
 }
 
+// While at least one guard lives, SIGINT sets the flag that every running
+// engine (and file reader) checks; the action in place before the outermost
+// guard comes back after it.  Guards may nest (a callback that solves
+// another problem).
 namespace {
-
-constexpr double kInf = ZRNX_INFINITY;
-
-// While at least one solve runs, SIGINT sets the flag that every running
-// engine checks; the action in place before the outermost solve comes back
-// after it.  Solves may nest (a callback that solves another problem).
 std::mutex sigMutex;
 int sigDepth = 0;
 struct sigaction sigSaved;
 
 extern "C" void onSigint(int) { sigintFlag().store(1); }
+}  // namespace
 
-class SigintGuard {
- public:
-  SigintGuard() {
-    std::lock_guard lk(sigMutex);
-    if (sigDepth++ == 0) {
-      sigintFlag().store(0);
-      struct sigaction sa {};
-      sa.sa_handler = onSigint;
-      sigemptyset(&sa.sa_mask);
-      sa.sa_flags = 0;
-      sigaction(SIGINT, &sa, &sigSaved);
-    }
+SigintGuard::SigintGuard() {
+  std::lock_guard lk(sigMutex);
+  if (sigDepth++ == 0) {
+    sigintFlag().store(0);
+    struct sigaction sa {};
+    sa.sa_handler = onSigint;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;
+    sigaction(SIGINT, &sa, &sigSaved);
   }
-  SigintGuard(const SigintGuard &) = delete;
-  SigintGuard &operator=(const SigintGuard &) = delete;
-  ~SigintGuard() {
-    std::lock_guard lk(sigMutex);
-    if (--sigDepth == 0) sigaction(SIGINT, &sigSaved, nullptr);
-  }
-};
+}
+
+SigintGuard::~SigintGuard() {
+  std::lock_guard lk(sigMutex);
+  if (--sigDepth == 0) sigaction(SIGINT, &sigSaved, nullptr);
+}
+
+namespace {
+
+constexpr double kInf = ZRNX_INFINITY;
 
 struct Flags {
   char algorithm = 0;

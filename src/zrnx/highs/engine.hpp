@@ -59,6 +59,16 @@ struct EngineResult {
 // Set by the SIGINT handler of the driver; every running engine checks it.
 std::atomic<int> &sigintFlag();
 
+// While one lives, SIGINT only sets sigintFlag() (cleared by the outermost
+// guard when it starts); the previous action comes back after the outermost.
+class SigintGuard {
+ public:
+  SigintGuard();
+  SigintGuard(const SigintGuard &) = delete;
+  SigintGuard &operator=(const SigintGuard &) = delete;
+  ~SigintGuard();
+};
+
 // Runs HiGHS on the model with the problem's controls.  Log lines go to
 // p.log(); the run stops early when p.interruptReason or sigintFlag() is set.
 EngineResult runHighs(Problem &p, const EngineModel &m, const EngineOptions &o);

@@ -273,7 +273,9 @@ int64_t intInfo(void *h, const char *name) {
 
 std::string engineVersion() { return Highs_version(); }
 
-EngineResult runHighs(Problem &p, const EngineModel &m, const EngineOptions &o) {
+namespace {
+
+EngineResult runOnce(Problem &p, const EngineModel &m, const EngineOptions &o) {
   EngineResult r;
   Instance inst;
   void *h = inst.get();
@@ -395,6 +397,96 @@ EngineResult runHighs(Problem &p, const EngineModel &m, const EngineOptions &o) 
       else r.dualRay.clear();
     }
     ctx.flush();
+  }
+  return r;
+}
+
+bool freeRow(const EngineModel &m, size_t i) { return m.rowlb[i] <= -kInf && m.rowub[i] >= kInf; }
+
+}  // namespace
+
+// Two shapes of model are changed on the way in and mapped back on the way
+// out, because the engine mishandles them as they are:
+// - Rows without limits constrain nothing, yet with them the engine may give
+//   a wrong answer (a feasible MIP called infeasible when presolve is on, an
+//   infeasible one called unbounded).  They are left out; after
+//   the run each gets its activity from the solution, dual 0 and a basic
+//   status.
+// - A maximisation with a quadratic objective is refused when the engine
+//   takes the (concave) objective for non-convex.  It is solved as the
+//   minimisation of the negated objective; objective value, bound, duals and
+//   reduced costs change sign back.
+EngineResult runHighs(Problem &p, const EngineModel &m, const EngineOptions &o) {
+  const size_t rws = static_cast<size_t>(m.nrows());
+  std::vector<int> kept;  // engine rows passed on, in order
+  kept.reserve(rws);
+  for (size_t i = 0; i < rws; ++i)
+    if (!freeRow(m, i)) kept.push_back(static_cast<int>(i));
+  const bool dropRows = kept.size() != rws;
+  const bool negate = m.sense < 0 && !m.q.empty();
+  if (!dropRows && !negate) return runOnce(p, m, o);
+
+  EngineModel w;
+  w.sense = negate ? 1 : m.sense;
+  w.offset = negate ? -m.offset : m.offset;
+  w.cost = m.cost;
+  if (negate)
+    for (double &c : w.cost) c = -c;
+  w.collb = m.collb;
+  w.colub = m.colub;
+  w.coltype = m.coltype;
+  w.q = m.q;
+  if (negate)
+    for (auto &[key, v] : w.q) v = -v;
+  w.userCols = m.userCols;
+  w.userRows = m.userRows;
+  w.reformulated = m.reformulated;
+  for (int i : kept) {
+    w.rowlb.push_back(m.rowlb[static_cast<size_t>(i)]);
+    w.rowub.push_back(m.rowub[static_cast<size_t>(i)]);
+    w.rows.push_back(m.rows[static_cast<size_t>(i)]);
+  }
+  EngineOptions wo = o;
+  std::vector<int> startRows;
+  if (dropRows && o.startRowstat && o.startRowstat->size() == rws) {
+    for (int i : kept) startRows.push_back((*o.startRowstat)[static_cast<size_t>(i)]);
+    wo.startRowstat = &startRows;
+  }
+
+  EngineResult r = runOnce(p, w, wo);
+
+  if (negate) {
+    if (r.status == EngineStatus::NotConvex)
+      r.message = "The quadratic objective is not concave, so it cannot be maximised (or the engine could not solve it)";
+    r.objective = -r.objective;
+    r.bestBound = -r.bestBound;
+    for (double &d : r.rowDual) d = -d;
+    for (double &d : r.colDual) d = -d;
+  }
+  if (dropRows) {
+    // Back to all rows of the model (the vectors that the run filled).
+    auto spread = [&](std::vector<double> &v, bool filled) {
+      if (!filled) return;
+      std::vector<double> all(rws, 0.0);
+      for (size_t k = 0; k < kept.size() && k < v.size(); ++k) all[static_cast<size_t>(kept[k])] = v[k];
+      v.swap(all);
+    };
+    spread(r.rowDual, r.hasPrimal || !r.rowDual.empty());
+    spread(r.dualRay, r.hasDualRay || !r.dualRay.empty());
+    spread(r.rowAct, r.hasPrimal || !r.rowAct.empty());
+    if (r.rowAct.size() == rws && r.x.size() >= static_cast<size_t>(m.ncols()))
+      for (size_t i = 0; i < rws; ++i)
+        if (freeRow(m, i)) {
+          double a = 0.0;
+          for (const MatEntry &e : m.rows[i]) a += e.val * r.x[static_cast<size_t>(e.col)];
+          r.rowAct[i] = a;
+        }
+    if (r.hasBasis || !r.rowstat.empty()) {
+      std::vector<int> all(rws, kBasisBasic);
+      for (size_t k = 0; k < kept.size() && k < r.rowstat.size(); ++k)
+        all[static_cast<size_t>(kept[k])] = r.rowstat[k];
+      r.rowstat.swap(all);
+    }
   }
   return r;
 }

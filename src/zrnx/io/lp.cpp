@@ -5,7 +5,8 @@
 //    obj: 3 x + 2 y + [ 2 x ^ 2 + 4 x * y ] / 2 + 5
 //   Subject To
 //    c1: x + y <= 4
-//    c2: -2 <= x - y <= 8                (a ranged row)
+//    c2: -2 <= x - y <= 8                (a ranged row; written with a
+//                                         range column, see below)
 //    q1: x + [ x ^ 2 + 2 x * y ] <= 9    (a quadratic row)
 //    i1: b = 1 -> x + y <= 3             (an indicator row)
 //   Bounds
@@ -23,6 +24,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <unordered_set>
 
 #include "core/error.hpp"
 #include "io/model.hpp"
@@ -101,7 +103,7 @@ class Lexer {
 
   std::vector<Token> run() {
     std::vector<Token> out;
-    Lines lines(text_);
+    Lines lines(text_, path_);
     std::string_view line;
     while (lines.next(line)) {
       int64_t ln = lines.number();
@@ -182,6 +184,25 @@ class Lexer {
   const std::string &path_;
   const std::string &text_;
 };
+
+// Range columns
+//
+// Readers of the LP format differ on "lo <= expression <= hi", so the writer
+// puts a ranged row as an equality with a range column r:
+//     R: expression + r = hi      with  0 <= r <= hi - lo,
+// and names r after the row: "<row>~range" (with more '~' when a column of
+// that name exists).  The reader turns such a column back into the ranged
+// row when it has that shape: only in its row, coefficient 1, an equality,
+// continuous, no cost, bounds [0, u] with u finite.
+
+constexpr std::string_view kRangeSuffix = "~range";
+
+// The row a range column's name points to ("" when it is not such a name).
+std::string_view rangeColumnRow(std::string_view name) {
+  while (!name.empty() && name.back() == '~') name.remove_suffix(1);
+  if (name.size() <= kRangeSuffix.size() || name.substr(name.size() - kRangeSuffix.size()) != kRangeSuffix) return {};
+  return name.substr(0, name.size() - kRangeSuffix.size());
+}
 
 // A linear and quadratic expression as written (quadratic coefficients are
 // the true coefficients of x_i x_j, i <= j).
@@ -530,7 +551,41 @@ class LpReader {
     }
   }
 
+  // Range columns (see above) become the ranged rows they stand for.
+  void rangeColumns() {
+    const size_t n = m_.coltype.size();
+    std::vector<int> count(n, 0), entry(n, -1);
+    for (size_t k = 0; k < m_.entries.size(); ++k) {
+      size_t j = static_cast<size_t>(m_.entries[k].col);
+      ++count[j];
+      entry[j] = static_cast<int>(k);
+    }
+    std::vector<char> used(n, 0);  // in a quadratic term, set or indicator
+    for (const auto &[key, v] : m_.qobj) used[static_cast<size_t>(key.first)] = used[static_cast<size_t>(key.second)] = 1;
+    for (const auto &[row, q] : m_.qrows)
+      for (const auto &[key, v] : q) used[static_cast<size_t>(key.first)] = used[static_cast<size_t>(key.second)] = 1;
+    for (const auto &set : m_.sets)
+      for (int c : set.cols) used[static_cast<size_t>(c)] = 1;
+    for (const auto &ind : m_.indicators) used[static_cast<size_t>(ind.col)] = 1;
+    std::vector<char> drop(n, 0);
+    bool any = false;
+    for (size_t j = 0; j < n; ++j) {
+      std::string_view rowName = rangeColumnRow(m_.colnames[j]);
+      if (rowName.empty() || count[j] != 1 || used[j] || m_.coltype[j] != 'C' || m_.obj[j] != 0.0) continue;
+      const Triplet &t = m_.entries[static_cast<size_t>(entry[j])];
+      size_t i = static_cast<size_t>(t.row);
+      if (m_.rownames[i] != rowName || m_.rowtype[i] != 'E' || t.val != 1.0) continue;
+      if (m_.lb[j] != 0.0 || !(m_.ub[j] >= 0.0) || m_.ub[j] >= kInf) continue;
+      m_.rowtype[i] = 'R';
+      m_.range[i] = m_.ub[j];
+      drop[j] = 1;
+      any = true;
+    }
+    if (any) m_.dropCols(drop);
+  }
+
   void finish() {
+    rangeColumns();
     for (size_t j = 0; j < m_.coltype.size(); ++j) {
       char t = m_.coltype[j];
       if (t == 'B') {
@@ -568,6 +623,7 @@ class LpWriter {
     std::string obj = objectiveRowName(s_, rows_);
     if (!lpName(obj)) fail(kErrGeneric, "The objective name '%s' cannot be written in this file format", obj.c_str());
 
+    nameRangeColumns();
     OutFile f(path_);
     o_ = &f.stream();
     std::ostream &o = *o_;
@@ -601,7 +657,7 @@ class LpWriter {
       const Indicator &ind = s_.indicators[is];
       if (ind.complement != 0)
         put(" " + cols_[static_cast<size_t>(ind.col)] + " = " + (ind.complement > 0 ? "1" : "0") + " ->");
-      if (t == 'R') put(" " + fmtNum(s_.rhs[is] - s_.range[is] <= -kInf || s_.range[is] >= kInf ? -kInf : s_.rhs[is] - s_.range[is]) + " <=");
+      const bool ranged = t == 'R' && s_.range[is] < kInf && s_.rhs[is] < kInf && s_.rhs[is] > -kInf;
       bool first = true;
       for (const MatEntry &e : s_.rows[is]) {
         term(e.val, cols_[static_cast<size_t>(e.col)], first);
@@ -612,7 +668,12 @@ class LpWriter {
         quad(q->second, first);
         first = false;
       }
-      if (first) put(" 0" + (s_.ncols() > 0 ? " " + cols_[0] : std::string()));
+      if (first && !ranged) put(" 0" + (s_.ncols() > 0 ? " " + cols_[0] : std::string()));
+      if (ranged) {
+        put((first ? " " : " + ") + rangeCols_[is] + " = " + fmtNum(s_.rhs[is]));
+        endLine();
+        continue;
+      }
       switch (t) {
         case 'L':
         case 'R': put(" <= " + fmtNum(s_.rhs[is])); break;
@@ -650,6 +711,9 @@ class LpWriter {
         bline(fmtB(l) + " <= " + c + " <= " + fmtNum(u));
       }
     }
+    for (int i = 0; i < s_.nrows(); ++i)
+      if (!rangeCols_[static_cast<size_t>(i)].empty())
+        bline("0 <= " + rangeCols_[static_cast<size_t>(i)] + " <= " + fmtNum(s_.range[static_cast<size_t>(i)]));
     list("Generals", [](char t) { return t == 'I' || t == 'R'; });
     list("Binaries", [](char t) { return t == 'B'; });
     list("Semi-continuous", [](char t) { return t == 'S' || t == 'R'; });
@@ -671,7 +735,22 @@ class LpWriter {
   const ProblemStore &s_;
   std::string path_;
   std::vector<std::string> rows_, cols_, sets_;
+  std::vector<std::string> rangeCols_;  // per row: its range column, or ""
   std::ostream *o_ = nullptr;
+
+  // Names of the range columns of the ranged rows, clashing with no column.
+  void nameRangeColumns() {
+    rangeCols_.assign(static_cast<size_t>(s_.nrows()), std::string());
+    std::unordered_set<std::string> taken(cols_.begin(), cols_.end());
+    for (int i = 0; i < s_.nrows(); ++i) {
+      size_t is = static_cast<size_t>(i);
+      if (s_.rowtype[is] != 'R' || s_.range[is] >= kInf || s_.rhs[is] >= kInf || s_.rhs[is] <= -kInf) continue;
+      std::string name = rows_[is] + std::string(kRangeSuffix);
+      while (taken.count(name)) name += '~';
+      taken.insert(name);
+      rangeCols_[is] = std::move(name);
+    }
+  }
   std::string cur_;
 
   static std::string fmtB(double v) { return v <= -kInf ? "-inf" : v >= kInf ? "inf" : fmtNum(v); }
@@ -704,7 +783,9 @@ class LpWriter {
     for (const auto &[key, v] : q) {
       double c = key.first == key.second ? v : 2 * v;
       std::string a = cols_[static_cast<size_t>(key.first)], b = cols_[static_cast<size_t>(key.second)];
-      std::string prod = key.first == key.second ? a + " ^ 2" : a + " * " + b;
+      // "x ^2" with the power against the caret: some readers (SCIP's) take a
+      // blank after '^' for the end of the term.
+      std::string prod = key.first == key.second ? a + " ^2" : a + " * " + b;
       if (f)
         put(" " + fmtNum(c) + " " + prod);
       else

@@ -29,6 +29,44 @@ int ParsedModel::addCol(std::string name) {
   return j;
 }
 
+void ParsedModel::dropCols(const std::vector<char> &drop) {
+  std::vector<int> map(coltype.size(), -1);
+  int next = 0;
+  for (size_t j = 0; j < map.size(); ++j)
+    if (!drop[j]) map[j] = next++;
+  auto keep = [&](auto &v) {
+    size_t out = 0;
+    for (size_t j = 0; j < v.size(); ++j)
+      if (map[j] >= 0) {
+        if (out != j) v[out] = std::move(v[j]);
+        ++out;
+      }
+    v.resize(out);
+  };
+  keep(colnames);
+  keep(coltype);
+  keep(lb);
+  keep(ub);
+  keep(threshold);
+  keep(obj);
+  colIndex.clear();
+  for (size_t j = 0; j < colnames.size(); ++j) colIndex.emplace(colnames[j], static_cast<int>(j));
+  auto at = [&](int j) { return map[static_cast<size_t>(j)]; };
+  std::erase_if(entries, [&](const Triplet &t) { return at(t.col) < 0; });
+  for (Triplet &t : entries) t.col = at(t.col);
+  auto remap = [&](QMatrix &q) {
+    QMatrix out;
+    for (const auto &[key, v] : q)
+      if (at(key.first) >= 0 && at(key.second) >= 0) addSym(out, at(key.first), at(key.second), v);
+    q.swap(out);
+  };
+  remap(qobj);
+  for (auto &[row, q] : qrows) remap(q);
+  for (Set &s : sets)
+    for (int &c : s.cols) c = at(c);
+  for (Ind &ind : indicators) ind.col = at(ind.col);
+}
+
 void addSym(QMatrix &q, int i, int j, double v) {
   auto key = i <= j ? std::pair{i, j} : std::pair{j, i};
   double &slot = q[key];

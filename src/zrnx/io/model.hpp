@@ -53,6 +53,9 @@ struct ParsedModel {
 
   int addRow(std::string name, char type);
   int addCol(std::string name);
+  // Removes the columns with drop[j] set, with their entries, and renumbers
+  // the others everywhere.
+  void dropCols(const std::vector<char> &drop);
 };
 
 // Adds v to the symmetric entry (i, j) of an upper-triangle matrix.

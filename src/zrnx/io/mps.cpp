@@ -5,9 +5,12 @@
 // (UP LO FX FR MI PL BV LI UI SC SI), SOS, QUADOBJ, QMATRIX, QSECTION,
 // QCMATRIX, INDICATORS, ENDATA.  The first N row is the objective (or the
 // one OBJNAME names); other N rows are kept as free rows.  Integer columns
-// without an upper bound have none (no implicit bound of 1).
+// without an upper bound have none (no implicit bound of 1).  QUADOBJ and
+// QSECTION list each off-diagonal pair once, QMATRIX and QCMATRIX twice.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 
 #include "core/error.hpp"
 #include "io/model.hpp"
@@ -22,7 +25,7 @@ namespace {
 constexpr double kInf = ZRNX_INFINITY;
 
 enum class Sec {
-  None, ObjSense, ObjName, Rows, Columns, Rhs, Ranges, Bounds, Sos, QuadObj, QMatrix, QcMatrix, Indicators
+  None, ObjSense, ObjName, Rows, Columns, Rhs, Ranges, Bounds, Sos, QuadObj, QSection, QMatrix, QcMatrix, Indicators
 };
 
 // Fields of a fixed-form line: names at their columns (2-3, 5-12, 15-22,
@@ -66,7 +69,7 @@ class MpsReader {
 
   ParsedModel read() {
     std::string text = readWholeFile(path_);
-    Lines lines(text);
+    Lines lines(text, path_);
     std::string_view line;
     bool ended = false;
     while (lines.next(line)) {
@@ -102,6 +105,13 @@ class MpsReader {
   std::vector<double> rng_;
   std::vector<char> hasRng_;
   int qrow_ = -1;
+  // Off-diagonal entries of a QMATRIX or QCMATRIX section, which holds the
+  // whole matrix: (i, j) and (j, i) must both come, with the same value.
+  struct Mirrored {
+    double upper = 0.0, lower = 0.0;
+    int64_t line = 0;
+  };
+  std::map<std::pair<int, int>, Mirrored> mirrored_;
   std::unordered_map<std::string, int> setIndex_;
 
   [[noreturn]] void bad(const char *fmt, const std::string &a = {}, const std::string &b = {}) {
@@ -142,6 +152,7 @@ class MpsReader {
 
   // Returns true at ENDATA.
   bool header(std::string_view line) {
+    endQuadSection();
     auto tok = splitBlanks(line);
     std::string kw = upper(tok[0]);
     auto rest = [&] { return trim(line.substr(tok[0].size())); };
@@ -168,8 +179,14 @@ class MpsReader {
       sec_ = Sec::Sos;
     } else if (kw == "QUADOBJ") {
       sec_ = Sec::QuadObj;
-    } else if (kw == "QMATRIX" || kw == "QSECTION") {
+    } else if (kw == "QMATRIX") {
       sec_ = Sec::QMatrix;
+    } else if (kw == "QSECTION") {
+      // Like QUADOBJ (each off-diagonal pair once), for the objective (its
+      // name or none) or for the row it names.
+      std::string_view name = rest();
+      qrow_ = name.empty() ? -1 : row(name);
+      sec_ = Sec::QSection;
     } else if (kw == "QCMATRIX") {
       std::string_view name = rest();
       if (name.empty()) bad("QCMATRIX needs the name of its row%s", "");
@@ -202,6 +219,7 @@ class MpsReader {
       case Sec::Bounds: boundLine(t); break;
       case Sec::Sos: sosLine(t); break;
       case Sec::QuadObj:
+      case Sec::QSection:
       case Sec::QMatrix:
       case Sec::QcMatrix: quadLine(t); break;
       case Sec::Indicators: indicatorLine(t); break;
@@ -399,13 +417,37 @@ class MpsReader {
     need(t, 3, 3, "a quadratic");
     int i = col(t[0]), j = col(t[1]);
     double v = num(t[2]);
-    if (sec_ == Sec::QuadObj) {
-      addSym(m_.qobj, i, j, v);  // one triangle, each entry once
+    if (sec_ == Sec::QuadObj || sec_ == Sec::QSection) {
+      // One triangle: (i, j) stands for both Q[i][j] and Q[j][i].
+      QMatrix &q = sec_ == Sec::QSection && qrow_ >= 0 ? m_.qrows[qrow_] : m_.qobj;
+      addSym(q, i, j, v);
+    } else if (i == j) {
+      addSym(sec_ == Sec::QMatrix ? m_.qobj : m_.qrows[qrow_], i, i, v);
     } else {
-      // The whole matrix: an off-diagonal pair comes twice.
-      QMatrix &q = sec_ == Sec::QMatrix ? m_.qobj : m_.qrows[qrow_];
-      addSym(q, i, j, i == j ? v : v / 2);
+      Mirrored &e = mirrored_[{std::min(i, j), std::max(i, j)}];
+      (i < j ? e.upper : e.lower) += v;
+      e.line = line_;
     }
+  }
+
+  // The whole matrix of a QMATRIX or QCMATRIX section into the upper
+  // triangle; an entry without its mirror image fails (the matrix is
+  // symmetric, and a reader that took the one entry for the pair would
+  // read a different problem).
+  void endQuadSection() {
+    if (mirrored_.empty()) return;
+    QMatrix &q = sec_ == Sec::QMatrix ? m_.qobj : m_.qrows[qrow_];
+    for (const auto &[key, e] : mirrored_) {
+      if (e.upper != e.lower) {
+        line_ = e.line;
+        const std::string a = m_.colnames[static_cast<size_t>(key.first)], b = m_.colnames[static_cast<size_t>(key.second)];
+        failAt(path_, line_,
+               "The matrix is not symmetric: entry (%s, %s) is %s but (%s, %s) is %s; QMATRIX and QCMATRIX hold both",
+               a.c_str(), b.c_str(), fmtNum(e.upper).c_str(), b.c_str(), a.c_str(), fmtNum(e.lower).c_str());
+      }
+      addSym(q, key.first, key.second, e.upper);
+    }
+    mirrored_.clear();
   }
 
   void indicatorLine(const std::vector<std::string_view> &t) {

@@ -134,7 +134,7 @@ class BinOut {
 
 class BinIn {
  public:
-  BinIn(const std::string &path) : path_(path), data_(readWholeFile(path)) {}
+  BinIn(const std::string &path) : path_(path), data_(readWholeFile(path, false)) {}
   [[noreturn]] void damaged(const char *what) {
     fail(kErrGeneric, "%s: the file is damaged or not of this kind (%s at byte %zu)", path_.c_str(), what, pos_);
   }
@@ -232,7 +232,7 @@ void writeBasis(const Problem &p, const std::string &path) {
 void readBasis(Problem &p, const std::string &path) {
   const ProblemStore &s = p.store;
   std::string text = readWholeFile(path);
-  Lines lines(text);
+  Lines lines(text, path);
   std::string_view line;
   // Default: every row basic, every column at its lower bound (at its
   // upper one when it has no finite lower bound, superbasic when free).
@@ -425,7 +425,7 @@ void writeSlxSol(const Problem &p, const std::string &path) {
 void readSlxSol(Problem &p, const std::string &path) {
   const ProblemStore &s = p.store;
   std::string text = readWholeFile(path);
-  Lines lines(text);
+  Lines lines(text, path);
   std::string_view line;
   std::vector<double> x(static_cast<size_t>(s.ncols()), 0.0);
   MipStart start;

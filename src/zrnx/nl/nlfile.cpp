@@ -1,14 +1,18 @@
 #include "nl/nlfile.hpp"
 
+#include <unistd.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "core/error.hpp"
+#include "io/textio.hpp"
 #include "zrnx.h"
 
 namespace zrnx::nl {
@@ -135,12 +139,15 @@ void writeNlFile(const ProblemStore &s, const NlData &d, const std::string &path
   for (const auto &[r, st] : d.rowStatus) o << "RS " << r << ' ' << st << '\n';
   o << "END\n";
 
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  if (!f) fail(kErrArgument, "Cannot open file '%s' for writing", path.c_str());
+  std::unique_ptr<io::OutFile> f;
+  try {
+    f = std::make_unique<io::OutFile>(path, true);
+  } catch (const Error &) {
+    fail(kErrArgument, "Cannot open file '%s' for writing", path.c_str());
+  }
   const std::string text = o.str();
-  f.write(text.data(), static_cast<std::streamsize>(text.size()));
-  f.close();
-  if (!f) fail(kErrGeneric, "Writing the file '%s' failed", path.c_str());
+  f->write(text.data(), text.size());
+  f->close();
 }
 
 // ---- reading --------------------------------------------------------------------------
@@ -264,13 +271,10 @@ class Reader {
   size_t k_ = 0;
 };
 
+// The file's text (bounded and interruptible like every file read).
 std::string readAll(const std::string &path) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) fail(kErrArgument, "Cannot open file '%s' for reading", path.c_str());
-  std::ostringstream ss;
-  ss << f.rdbuf();
-  if (f.bad()) fail(kErrGeneric, "Reading the file '%s' failed", path.c_str());
-  return ss.str();
+  if (::access(path.c_str(), R_OK) != 0) fail(kErrArgument, "Cannot open file '%s' for reading", path.c_str());
+  return io::readWholeFile(path);
 }
 
 void setNames(Reader &r, ProblemStore &s, int kind, const std::vector<std::string> &names) {

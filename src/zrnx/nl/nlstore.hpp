@@ -100,6 +100,7 @@ class NlStore final : public StoreObserver {
 
   // ---- the problem's store changed -------------------------------------------
   void checkColDeletion(const std::vector<int> &map) const override;
+  bool mayRefuseColDeletion() const override { return !d_.rows.empty(); }
   void rowsRenumbered(const std::vector<int> &map) override;
   void colsRenumbered(const std::vector<int> &map) override;
   void modelReplaced() override;
