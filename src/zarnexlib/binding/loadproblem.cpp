@@ -7,6 +7,7 @@
 
 #include "binding/members.h"
 #include "binding/newobjects.h"
+#include "model/var.h"
 #include "module/callib.h"
 #include "module/errors.h"
 #include "problem/problem.h"
@@ -123,7 +124,7 @@ PyObject *member_loadproblem(problem_s *p, const member_def &, member_ctx &c) {
       !convert(p, c, arr, A_LIMIT, CONV_DBL, &e))
     return nullptr;
   for (int64_t k = 0; k < e; ++k)
-    if (newobj_vartype(arr[A_COLTYPE].as<char>()[k]) < 0) {
+    if (var_type_of_letter(arr[A_COLTYPE].as<char>()[k]) < 0) {
       PyErr_SetString(zpy_model_exc, "Incorrect variable type");
       return nullptr;
     }

@@ -11,6 +11,7 @@
 
 #include "binding/members.h"
 #include "binding/newobjects.h"
+#include "model/var.h"
 #include "module/callib.h"
 #include "module/errors.h"
 #include "module/pyref.h"
@@ -59,7 +60,7 @@ bool read_types(PyObject *types, int n, std::vector<char> *out) {
       return false;
     }
     char t = static_cast<char>(PyUnicode_READ_CHAR(item.get(), 0));
-    if (newobj_vartype(t) < 0) {
+    if (var_type_of_letter(t) < 0) {
       PyErr_SetString(zpy_model_exc, "Incorrect variable type");
       return false;
     }

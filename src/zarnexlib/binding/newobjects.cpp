@@ -20,17 +20,6 @@ bool have(PyObject *names) { return names != nullptr && names != Py_None; }
 
 }  // namespace
 
-int newobj_vartype(char letter) {
-  switch (letter) {
-    case 'C': return ZRN_CONTINUOUS;
-    case 'B': return ZRN_BINARY;
-    case 'I': return ZRN_INTEGER;
-    case 'S': return ZRN_SEMICONTINUOUS;
-    case 'R': return ZRN_SEMIINTEGER;
-    case 'P': return ZRN_PARTIALLYINTEGER;
-    default: return -1;
-  }
-}
 
 int newobj_vars(int n, const double *lb, const double *ub, const char *types, const double *limit,
                 PyObject *names, std::vector<PyRef> *out) {
@@ -38,7 +27,7 @@ int newobj_vars(int n, const double *lb, const double *ub, const char *types, co
   out->reserve(static_cast<size_t>(n));
   uint64_t serial = var_reserve_serials(static_cast<uint64_t>(n));
   for (int j = 0; j < n; ++j) {
-    int type = types ? newobj_vartype(types[j]) : ZRN_CONTINUOUS;
+    int type = types ? var_type_of_letter(types[j]) : ZRN_CONTINUOUS;
     if (type < 0) return zrn_model_error("Incorrect variable type");
     double l = lb ? lb[j] : 0.0, u = ub ? ub[j] : ZRN_INFINITY;
     // The library gives binaries the bounds 0 and 1.

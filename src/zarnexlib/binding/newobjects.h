@@ -12,9 +12,6 @@
 
 struct problem_s;
 
-// Variable type code of a column type letter (C, B, I, S, R, P); -1 otherwise.
-int newobj_vartype(char letter);
-
 // n new variables with the bounds (null: 0 and +inf), type letters (null:
 // all continuous), thresholds (null or <= -1e20: none) and names (null or
 // None: none; else a sequence of at least n names).  0, or -1 with an error.

@@ -38,6 +38,15 @@ enum zrn_vartype {
   ZRN_PARTIALLYINTEGER = 5
 };
 
+// The library's column type letters, by variable type.
+constexpr char ZRN_VARTYPE_LETTERS[] = "CBISRP";
+// Variable type of a column type letter; -1 for any other character.
+inline int var_type_of_letter(char letter) {
+  for (int t = 0; ZRN_VARTYPE_LETTERS[t] != '\0'; ++t)
+    if (ZRN_VARTYPE_LETTERS[t] == letter) return t;
+  return -1;
+}
+
 double var_getlb(const var_s *v);
 double var_getub(const var_s *v);
 double var_getthreshold(const var_s *v);

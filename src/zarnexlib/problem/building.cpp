@@ -224,8 +224,7 @@ int var_leaf(PyObject *leaf, void *ctx) {
   int type = var_gettype(v);
   double lb = var_getlb(v), ub = var_getub(v), threshold = var_getthreshold(v);
   if (var_checkbounds(type, &lb, &ub) != 0) return -1;
-  static const char letters[] = "CBISRP";
-  char letter = letters[type];
+  char letter = ZRN_VARTYPE_LETTERS[type];
   if (is_threshold_type(letter) && (threshold < lb || threshold > ub))
     return zrn_model_error(
         "Incorrect semi-continuous, semi-integer, or partially integer variable; check that its threshold is "

@@ -84,18 +84,6 @@ int read_names(problem_s *p, int type, int count, int units, std::vector<PyRef> 
   return 0;
 }
 
-int vartype_of(char letter) {
-  switch (letter) {
-    case 'C': return ZRN_CONTINUOUS;
-    case 'B': return ZRN_BINARY;
-    case 'I': return ZRN_INTEGER;
-    case 'S': return ZRN_SEMICONTINUOUS;
-    case 'R': return ZRN_SEMIINTEGER;
-    case 'P': return ZRN_PARTIALLYINTEGER;
-    default: return -1;
-  }
-}
-
 int rebuild_columns(problem_s *p, int ncols, int units, Rebuilt *r) {
   std::vector<double> lb(static_cast<size_t>(ncols)), ub(static_cast<size_t>(ncols)), limit(static_cast<size_t>(ncols));
   std::vector<char> types(static_cast<size_t>(ncols));
@@ -109,7 +97,7 @@ int rebuild_columns(problem_s *p, int ncols, int units, Rebuilt *r) {
   uint64_t serial = var_reserve_serials(static_cast<uint64_t>(ncols));
   for (int j = 0; j < ncols; ++j) {
     size_t k = static_cast<size_t>(j);
-    int type = vartype_of(types[k]);
+    int type = var_type_of_letter(types[k]);
     if (type < 0) return step_error("Could not read problem");
     // Only the threshold types carry one; -1e20 is "none".
     double threshold = type >= ZRN_SEMICONTINUOUS ? limit[k] : -ZRN_INFINITY;
