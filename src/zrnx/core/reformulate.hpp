@@ -44,6 +44,12 @@ struct EngineModel {
   std::vector<QuadRow> qrows;
 
   int userCols = 0, userRows = 0;
+  // Secured user rows and columns (ZRNXloadsecurevecs), as flags over the
+  // user's rows and columns; empty: none.  Whatever leaves rows or columns
+  // out before the engine, or presolves, keeps these.
+  std::vector<char> securedRows, securedCols;
+  bool rowSecured(int i) const { return i >= 0 && static_cast<size_t>(i) < securedRows.size() && securedRows[static_cast<size_t>(i)]; }
+  bool colSecured(int j) const { return j >= 0 && static_cast<size_t>(j) < securedCols.size() && securedCols[static_cast<size_t>(j)]; }
   bool reformulated = false;  // auxiliary columns or rows were added
 
   int ncols() const { return static_cast<int>(cost.size()); }
