@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/capi.hpp"
+#include "core/filenames.hpp"
 #include "io/problemfiles.hpp"
 #include "io/solfiles.hpp"
 #include "io/textio.hpp"
@@ -18,6 +19,10 @@ namespace {
 std::string str(const char *s) { return s ? std::string(s) : std::string(); }
 
 bool hasFlag(const char *flags, char c) { return flags && std::strchr(flags, c) != nullptr; }
+
+}  // namespace
+
+namespace zrnx {
 
 bool exists(const std::string &path) {
   struct stat st;
@@ -56,6 +61,17 @@ std::string nameForReading(const Problem &p, const char *filename, std::initiali
       if (exists(f + e)) return f + e;
   return f;  // the reader reports that it cannot open it
 }
+
+std::string nameForRestoring(const char *probname) {
+  std::string f = str(probname);
+  if (f.empty()) fail(kErrArgument, "The name of the problem to restore is empty");
+  if (!exists(f) && exists(f + ".svf")) f += ".svf";
+  return f;
+}
+
+}  // namespace zrnx
+
+namespace {
 
 // A new model: the statuses of the last run go (its solution is tied to the
 // old store version and no longer shows).
@@ -168,9 +184,6 @@ ZRNX_EXPORT int ZRNXsaveas(ZRNXprob prob, const char *filename) {
 
 ZRNX_EXPORT int ZRNXrestore(ZRNXprob prob, const char *probname, const char * /*flags*/) {
   return callProb(prob, [&](Problem &p) {
-    std::string f = str(probname);
-    if (f.empty()) fail(kErrArgument, "The name of the problem to restore is empty");
-    if (!exists(f) && exists(f + ".svf")) f += ".svf";
-    io::restoreProblem(p, f);
+    io::restoreProblem(p, nameForRestoring(probname));
   });
 }
