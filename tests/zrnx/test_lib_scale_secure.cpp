@@ -66,6 +66,94 @@ TEST(Scale, TheScaledSolveGivesTheSameOptimumAndValuesInTheUsersUnits) {
   EXPECT_NEAR(b.dual[2] * 3e6, 3.0 - b.dual[0], 1e-9);
 }
 
+// Quadratic parts, several objectives and a MIP start under scaling: each
+// model solves to the same point and objective with and without.
+struct ScaledCase {
+  const char *name;
+  Model model;
+  std::vector<int> rowscale, colscale;
+  int objAttr;
+  double tol;  // the quadratic rows are met by cuts to about 1e-3
+};
+
+Model qp() {
+  // min (x - 1)^2 + (y - 2)^2 = x^2 + y^2 - 2x - 4y + 5 with x + y <= 2:
+  // x = 0.5, y = 1.5.
+  Model m;
+  m.obj = {-2, -4};
+  m.constant = 5;
+  m.lb = {-kInf, -kInf};
+  m.ub = {kInf, kInf};
+  m.rows = {{'L', 2, {{0, 1}, {1, 1}}}};
+  m.q = {{0, 0, 2}, {1, 1, 2}};
+  return m;
+}
+
+Model qcqp() {
+  // max x + y with x^2 + y^2 <= 2 (row 0) and x <= 5: x = y = 1.
+  Model m;
+  m.sense = -1;
+  m.obj = {1, 1};
+  m.lb = {-10, -10};
+  m.ub = {10, 10};
+  m.rows = {{'L', 2, {}}, {'L', 5, {{0, 1}}}};
+  m.qrows = {{0, 0, 0, 1}, {0, 1, 1, 1}};
+  return m;
+}
+
+Model mipWithSemicontinuous() {
+  // max 2x + 3y + z, y integer, z semi-continuous in {0} u [2, 8]:
+  // x + y + z <= 10.5, x <= 3, y <= 4 -> x = 3, y = 4, z = 3.5, objective 21.5.
+  Model m;
+  m.sense = -1;
+  m.obj = {2, 3, 1};
+  m.lb = {0, 0, 0};
+  m.ub = {3, 4, 8};
+  m.types = "CIS";
+  m.thresholds = {{2, 2.0}};
+  m.rows = {{'L', 10.5, {{0, 1}, {1, 1}, {2, 1}}}};
+  return m;
+}
+
+const ScaledCase kScaledCases[] = {
+    {"qp", qp(), {5}, {-3, 7}, kLpObj, 1e-6},
+    {"qcqp", qcqp(), {4, -2}, {3, -1}, kLpObj, 2e-3},
+    {"mip_semicontinuous", mipWithSemicontinuous(), {-6}, {2, 9, -4}, kMipObj, 1e-6},
+};
+
+class ScaledModels : public ::testing::TestWithParam<ScaledCase> {};
+
+TEST_P(ScaledModels, SolveToTheSamePointAsUnscaled) {
+  const ScaledCase &c = GetParam();
+  Prob plain, scaled;
+  load(plain, c.model);
+  load(scaled, c.model);
+  ASSERT_EQ(ZRNXscale(scaled, c.rowscale.data(), c.colscale.data()), 0) << probError(scaled);
+  const int n = static_cast<int>(c.model.obj.size()), m = static_cast<int>(c.model.rows.size());
+  std::vector<double> x[2], slack[2];
+  double obj[2];
+  int k = 0;
+  for (ZRNXprob p : {plain.p, scaled.p}) {
+    int status = 0, sol = 0;
+    ASSERT_EQ(ZRNXoptimize(p, "", &status, &sol), 0) << probError(p);
+    ASSERT_EQ(sol, kSolOptimal) << c.name;
+    obj[k] = dblAttr(p, c.objAttr);
+    x[k].resize(static_cast<size_t>(n));
+    slack[k].resize(static_cast<size_t>(m));
+    if (c.objAttr == kMipObj)
+      ASSERT_EQ(ZRNXgetmipsol(p, x[k].data(), slack[k].data()), 0) << probError(p);
+    else
+      ASSERT_EQ(ZRNXgetlpsol(p, x[k].data(), slack[k].data(), nullptr, nullptr), 0) << probError(p);
+    ++k;
+  }
+  EXPECT_NEAR(obj[1], obj[0], c.tol * std::max(1.0, std::fabs(obj[0])));
+  expectClose(x[1], x[0], c.tol);
+  expectClose(slack[1], slack[0], c.tol);
+}
+
+INSTANTIATE_TEST_SUITE_P(Library, ScaledModels, ::testing::ValuesIn(kScaledCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 // An integer column keeps its units (scaling it would change which values
 // are integral): the MIP solves to the same optimum with and without.
 TEST(Scale, IntegerColumnsKeepTheirUnitsAndZerosRemoveTheScaling) {
