@@ -148,6 +148,12 @@ const NumberCase kCases[] = {
     {"chgrowtype_makes_rhs_a_lower_plus_inf",
      [](ZRNXprob p) { return ZRNXchgrowtype(p, 1, &r3, "G"); },
      "Right-hand side of entry 0 is +infinity (1e+20): a lower limit may be -infinity (none) but not +infinity"},
+    {"addrows_r_rhs_plus_inf",
+     [](ZRNXprob p) {
+       double rhs = kInf, range = 2, v = 1;
+       return ZRNXaddrows64(p, 1, 1, "R", &rhs, &range, st1, &c0, &v);
+     },
+     "Right-hand side of new row 0 is infinite (1e+20): only finite values are allowed"},
     {"chgcoef_inf",
      [](ZRNXprob p) { return ZRNXchgcoef(p, 0, 1, kInf); },
      "Coefficient 0 is infinite (1e+20): only finite values are allowed"},

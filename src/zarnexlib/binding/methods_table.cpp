@@ -264,8 +264,8 @@ const member_def member_table[] = {
      .call = [](ZRNXprob p, C &c) { return ZRNXscale(p, c.a<int>(0), c.a<int>(1)); },
      .purpose = "Sets scale exponents: solving multiplies row i by 2**rowscale[i] and replaces column j by "
                 "2**colscale[j] times a scaled column, and gives solution, slacks, duals and reduced costs back in "
-                "the problem's own units.  None leaves that side unscaled; exponents lie in -64..64; columns that "
-                "are not continuous are not scaled.",
+                "the problem's own units.  None leaves that side unscaled; exponents lie in -64..64; integer columns "
+                "are not scaled.",
      .example = "p.scale([0, 0, 2], [1, 0])\np.lpoptimize()", .related = "lpoptimize, getlpsol"},
     {.name = "loadsecurevecs",
      .args = {in("rowind", CONV_ROW, 0, "mrow"), in("colind", CONV_COL, 1, "mcol")},

@@ -44,14 +44,16 @@ void checkUpper(double v, const char *what, int64_t k) {
          static_cast<long long>(k), v);
 }
 
-// The right-hand side is the upper limit of an L or R row, the lower limit of
-// a G row and both of an E row; a free row ignores it.
+// The right-hand side is the upper limit of an L row, the lower limit of a G
+// row and both of an E row; a free row ignores it.  A ranged row's lower
+// limit is rhs - range, so its rhs must be finite too (an infinite range
+// then means no lower limit).
 void checkRhs(char type, double v, const char *what, int64_t k) {
   switch (type) {
-    case 'L':
-    case 'R': checkUpper(v, what, k); break;
+    case 'L': checkUpper(v, what, k); break;
     case 'G': checkLower(v, what, k); break;
-    case 'E': checkFinite(v, what, k); break;
+    case 'E':
+    case 'R': checkFinite(v, what, k); break;
     default: checkValue(v, what, k); break;
   }
 }

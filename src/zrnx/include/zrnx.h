@@ -214,8 +214,13 @@ ZRNX_API int ZRNXsetmessagestatus(ZRNXprob prob, int msgcode, int status);
    holding the total is allowed and not read).  Column types: 'C' continuous,
    'I' integer, 'B' binary, 'S' semi-continuous, 'R' semi-integer, 'P'
    partially integer.  Row types: 'L', 'G', 'E', 'R' (rhs - range <= row <=
-   rhs), 'N' (free).  Values at or beyond ZRNX_INFINITY are infinite.  A call
-   that fails changes nothing. */
+   rhs), 'N' (free).  Values at or beyond ZRNX_INFINITY are infinite.
+   Numbers are checked: NaN is refused everywhere; coefficients (matrix,
+   objective and its constant, quadratic, set weights, general constraint
+   values, breakpoints) must be finite; a lower bound may be -infinity but
+   not +infinity, an upper bound the reverse; the right-hand side of an 'L'
+   row may be +infinity, of a 'G' row -infinity, of an 'E' or 'R' row
+   neither (a range may be +infinity).  A call that fails changes nothing. */
 
 /* Replaces the whole problem (column-wise matrix; collen may be null, then
    start has ncols + 1 entries and start[ncols] is the number of entries). */
@@ -614,8 +619,8 @@ ZRNX_API int ZRNXfixmipentities(ZRNXprob prob, int options);
    column (matrix, bounds, objective, quadratic parts and right-hand sides
    scaled accordingly); solution, slacks, duals and reduced costs come back
    in the problem's own units.  A null array means no scaling on that side;
-   all zeros remove the scaling.  Columns that are not continuous keep scale
-   1 (scaling would break their integrality).  The exponents follow row and
+   all zeros remove the scaling.  Integer columns (types I, B, R) keep scale
+   1: scaling would change which values are integral.  The exponents follow row and
    column deletions; new rows and columns get 0. */
 ZRNX_API int ZRNXscale(ZRNXprob prob, const int *rowscale, const int *colscale);
 
