@@ -90,3 +90,25 @@ def test_loadsecurevecs_checks_its_indices():
         p.loadsecurevecs([], [x, 2])
     p.lpoptimize()
     assert p.attributes.lpobjval == pytest.approx(36.0)
+
+
+def test_a_mip_start_is_scaled_with_its_columns(capsys):
+    # The knapsack of the addmipsol test with a continuous z <= 2000 worth
+    # 0.001 each: optimum 149 + 2 = 151.  z is scaled by 2**10, the row by 2**-3.
+    p = zarnex.problem()
+    xs = [zarnex.var(vartype=zarnex.integer, ub=10, name=f"x{i}") for i in range(6)]
+    z = zarnex.var(name="z", ub=1e4)
+    p.addVariable(*xs, z)
+    w, v = [7, 9, 11, 13, 17, 19], [10, 13, 17, 19, 25, 29]
+    p.addConstraint(zarnex.Sum(w[i] * xs[i] for i in range(6)) <= 97, z <= 2000)
+    p.setObjective(zarnex.Sum(v[i] * xs[i] for i in range(6)) + 0.001 * z, sense=zarnex.maximize)
+    p.scale([0, -3], [0] * 6 + [10])
+    p.solve()
+    best = []
+    p.getmipsol(best)
+    assert p.attributes.mipobjval == pytest.approx(151.0)
+    assert best[6] == pytest.approx(2000.0)
+    capsys.readouterr()
+    p.addmipsol(best, [*xs, z], "optimum")
+    p.solve()
+    assert "MIP start solution is feasible, objective value is 151" in capsys.readouterr().out

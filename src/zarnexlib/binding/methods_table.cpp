@@ -259,7 +259,8 @@ const member_def member_table[] = {
      .example = "p.chgcoltype([x], ['I'])\np.mipoptimize()\np.fixmipentities()\np.lpoptimize()",
      .related = "mipoptimize, lpoptimize, chgbounds"},
     {.name = "scale",
-     .args = {in_attr("rowscale", CONV_INT, ATTR_ROWS, "mrscal", NONE), in_attr("colscale", CONV_INT, ATTR_COLS, "mcscal", NONE)},
+     .args = {in_attr("rowscale", CONV_INT, ATTR_ROWS, "mrscal", NONE),
+              in_attr("colscale", CONV_INT, ATTR_COLS, "mcscal", NONE)},
      .nreq = 0, .mutates = true,
      .call = [](ZRNXprob p, C &c) { return ZRNXscale(p, c.a<int>(0), c.a<int>(1)); },
      .purpose = "Sets scale exponents: solving multiplies row i by 2**rowscale[i] and replaces column j by "
