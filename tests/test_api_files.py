@@ -129,3 +129,59 @@ def test_save_and_restore_rebuild_the_objects(lp, tmp_path):
     with pytest.raises(zarnex.SolverError):
         q.restore(str(tmp_path / "missing"))
     assert len(q.getVariable()) == 2
+
+
+def nonlinear_problem():
+    p = zarnex.problem(name="nonlin")
+    p.setOutputEnabled(False)
+    x = zarnex.var(name="x", lb=0.5, ub=4)
+    y = zarnex.var(name="y", lb=0.5, ub=4)
+    p.addVariable(x, y)
+    p.addConstraint(zarnex.constraint(x + 2 * y <= 4, name="lin"),
+                    zarnex.constraint(x / y + y ** 1.5 <= 5, name="nl"))
+    p.setObjective(x + y, sense=zarnex.maximize)
+    return p
+
+
+def formulas(p, path):
+    """The F lines (nonlinear coefficients) of the problem's nonlinear file."""
+    p.write(str(path), "g")
+    return [line for line in path.read_text().splitlines() if line.startswith("F ")]
+
+
+@pytest.mark.parametrize("saved_as", [None, "whole.svf"])
+def test_save_and_restore_keep_the_nonlinear_formulas(tmp_path, monkeypatch, saved_as):
+    monkeypatch.chdir(tmp_path)
+    p = nonlinear_problem()
+    before = formulas(p, tmp_path / "before.txt")
+    assert len(before) == 2
+    if saved_as:
+        p.save(saved_as)
+    else:
+        p.save()
+    name = saved_as or "nonlin"
+    assert os.path.exists((saved_as or "nonlin.svf") + ".nl")
+    q = zarnex.problem()
+    q.setOutputEnabled(False)
+    q.restore(name)
+    assert formulas(q, tmp_path / "after.txt") == before
+    assert [c.name for c in q.getConstraint()] == ["lin", "nl"]
+    assert [v.name for v in q.getVariable()] == ["x", "y"]
+    # Solving it is refused like solving the original: it is nonlinear.
+    with pytest.raises(zarnex.SolverError):
+        q.lpoptimize()
+
+
+def test_writeslxsol_of_a_nonlinear_problem_has_no_solution_to_write(tmp_path, lp):
+    p = nonlinear_problem()
+    path = tmp_path / "s.slx"
+    with pytest.raises(zarnex.SolverError, match="^ZRNLwriteslxsol: the problem has nonlinear formulas and no "
+                                                 r"nonlinear solution to write \(nonlinear solving is not supported "
+                                                 r"yet\)$"):
+        p.writeslxsol(str(path))
+    assert not path.exists()
+    # A linear problem writes its solution through the same member.
+    q = lp[0]
+    q.lpoptimize()
+    q.writeslxsol(str(path))
+    assert path.read_text().startswith("NAME textbook\nC x ")

@@ -41,7 +41,8 @@ def test_the_table_holds_the_members_of_the_groups():
     expected = {"getlpsol", "getlpsolval", "getmipsol", "getmipsolval", "getrows", "getcols", "getnamelist",
                 "chgbounds", "chgobj", "chgrhs", "chgcoef", "addcols", "addrows", "addnames", "addmipsol",
                 "getbasis", "loadbasis", "writesol", "writeprtsol", "writebinsol", "writeslxsol", "loadproblem",
-                "lpoptimize", "mipoptimize", "copycontrols", "setdefaults", "save", "restore"}
+                "lpoptimize", "mipoptimize", "copycontrols", "setdefaults", "save", "restore", "scale",
+                "loadsecurevecs", "fixmipentities"}
     assert expected <= set(MEMBERS)
 
 

@@ -153,6 +153,7 @@ PyObject *member_copycontrols(problem_s *p, const member_def &m, member_ctx &c);
 PyObject *member_setdefaultcontrol(problem_s *p, const member_def &m, member_ctx &c);
 PyObject *member_save(problem_s *p, const member_def &m, member_ctx &c);
 PyObject *member_restore(problem_s *p, const member_def &m, member_ctx &c);
+PyObject *member_writeslxsol(problem_s *p, const member_def &m, member_ctx &c);
 PyObject *member_addcols(problem_s *p, const member_def &m, member_ctx &c);
 PyObject *member_addrows(problem_s *p, const member_def &m, member_ctx &c);
 PyObject *member_loadproblem(problem_s *p, const member_def &m, member_ctx &c);

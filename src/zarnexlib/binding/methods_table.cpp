@@ -258,6 +258,24 @@ const member_def member_table[] = {
                 "gives duals and reduced costs at that point.",
      .example = "p.chgcoltype([x], ['I'])\np.mipoptimize()\np.fixmipentities()\np.lpoptimize()",
      .related = "mipoptimize, lpoptimize, chgbounds"},
+    {.name = "scale",
+     .args = {in_attr("rowscale", CONV_INT, ATTR_ROWS, "mrscal", NONE),
+              in_attr("colscale", CONV_INT, ATTR_COLS, "mcscal", NONE)},
+     .nreq = 0, .mutates = true,
+     .call = [](ZRNXprob p, C &c) { return ZRNXscale(p, c.a<int>(0), c.a<int>(1)); },
+     .purpose = "Sets scale exponents: solving multiplies row i by 2**rowscale[i] and replaces column j by "
+                "2**colscale[j] times a scaled column, and gives solution, slacks, duals and reduced costs back in "
+                "the problem's own units.  None leaves that side unscaled; exponents lie in -64..64; integer columns "
+                "are not scaled.",
+     .example = "p.scale([0, 0, 2], [1, 0])\np.lpoptimize()", .related = "lpoptimize, getlpsol"},
+    {.name = "loadsecurevecs",
+     .args = {in("rowind", CONV_ROW, 0, "mrow"), in("colind", CONV_COL, 1, "mcol")},
+     .nreq = 2, .mutates = true,
+     .call = [](ZRNXprob p, C &c) { return ZRNXloadsecurevecs(p, c.n(0), c.n(1), c.a<int>(0), c.a<int>(1)); },
+     .purpose = "Secures rows and columns: they reach the engine as they are, whatever the library leaves out or "
+                "presolves before it (a free row among them is still handed over).  Replaces the rows and columns "
+                "secured before; they follow deletions.",
+     .example = "p.loadsecurevecs([c1], [x])", .related = "lpoptimize"},
     {.name = "setprobname", .args = {val("probname", 's')}, .nreq = 1, .mutates = true,
      .call = [](ZRNXprob p, C &c) { return ZRNXsetprobname(p, c.v[0].s); },
      .purpose = "Renames the problem.", .example = "p.setprobname('plan')", .related = "name"},
@@ -714,8 +732,10 @@ const member_def member_table[] = {
      .purpose = "Reads a solution text file of 'C name value' lines and makes it the current solution.",
      .example = "p.writeslxsol('s.slx')\np.readslxsol('s.slx')", .related = "writeslxsol"},
     {.name = "writeslxsol", .args = {val("filename", 's'), val("flags", 's', "")}, .nreq = 1,
-     .call = [](ZRNXprob p, C &c) { return ZRNXwriteslxsol(p, c.v[0].s, c.v[1].s); },
-     .purpose = "Writes the current solution as 'C name value' lines (default extension .slx).",
+     .body = member_writeslxsol,
+     .purpose = "Writes the current solution as 'C name value' lines (default extension .slx).  A problem with "
+                "nonlinear formulas has no solution to write until a nonlinear run gave one: the member then "
+                "raises SolverError and writes nothing.",
      .example = "p.writeslxsol('s.slx')", .related = "readslxsol, writesol"},
     {.name = "writeprtsol", .args = {val("filename", 's'), val("flags", 's', "")}, .nreq = 1,
      .call = [](ZRNXprob p, C &c) { return ZRNXwriteprtsol(p, c.v[0].s, c.v[1].s); },
@@ -727,12 +747,14 @@ const member_def member_table[] = {
      .example = "p.writesol('s.csv')", .related = "writeprtsol, writebinsol"},
     {.name = "save", .args = {val("filename", 's', "")}, .nreq = 0, .body = member_save,
      .purpose = "Saves the whole problem (model, names, controls, solution, basis) to the library's save file: "
-                "the file given, or '<problem name>.svf'.",
+                "the file given, or '<problem name>.svf'.  Nonlinear formulas go to a second file beside it, "
+                "with '.nl' appended to its name.",
      .example = "p.save('whole.svf')", .related = "restore"},
     {.name = "restore", .args = {val("probname", 's'), val("flags", 's', "")}, .nreq = 1, .mutates = true,
      .body = member_restore,
-     .purpose = "Replaces the problem by a saved one ('<probname>.svf', or the file probname) and gives its "
-                "columns, rows and sets new var, constraint and sos objects.",
+     .purpose = "Replaces the problem by a saved one ('<probname>.svf', or the file probname), with its nonlinear "
+                "formulas when they were saved, and gives its columns, rows and sets new var, constraint and sos "
+                "objects.",
      .example = "p.save('whole.svf')\np.restore('whole.svf')", .related = "save, getVariable"},
     // ---- Loading a whole problem --------------------------------------------------
     {.name = "loadproblem",

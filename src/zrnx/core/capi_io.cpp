@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/capi.hpp"
+#include "core/filenames.hpp"
 #include "highs/engine.hpp"
 #include "io/problemfiles.hpp"
 #include "io/solfiles.hpp"
@@ -19,6 +20,10 @@ namespace {
 std::string str(const char *s) { return s ? std::string(s) : std::string(); }
 
 bool hasFlag(const char *flags, char c) { return flags && std::strchr(flags, c) != nullptr; }
+
+}  // namespace
+
+namespace zrnx {
 
 bool exists(const std::string &path) {
   struct stat st;
@@ -60,6 +65,17 @@ std::string nameForReading(const Problem &p, const char *filename, std::initiali
         if (exists(f + e + gz)) return f + e + gz;
   return f;  // the reader reports that it cannot open it
 }
+
+std::string nameForRestoring(const char *probname) {
+  std::string f = str(probname);
+  if (f.empty()) fail(kErrArgument, "The name of the problem to restore is empty");
+  if (!exists(f) && exists(f + ".svf")) f += ".svf";
+  return f;
+}
+
+}  // namespace zrnx
+
+namespace {
 
 // A read of a file: ZRNXinterrupt and SIGINT stop it (between blocks of
 // bytes and of lines) like they stop a solve.
@@ -195,9 +211,7 @@ ZRNX_EXPORT int ZRNXsaveas(ZRNXprob prob, const char *filename) {
 
 ZRNX_EXPORT int ZRNXrestore(ZRNXprob prob, const char *probname, const char * /*flags*/) {
   return callProb(prob, [&](Problem &p) {
-    std::string f = str(probname);
-    if (f.empty()) fail(kErrArgument, "The name of the problem to restore is empty");
-    if (!exists(f) && exists(f + ".svf")) f += ".svf";
+    std::string f = nameForRestoring(probname);
     FileRead reading(p);
     io::restoreProblem(p, f);
   });

@@ -512,6 +512,8 @@ EngineModel Builder::run(const std::vector<double> &coef, double constant, bool 
   m_.userCols = s_.ncols();
   userRows();
   m_.userRows = s_.nrows();
+  m_.securedRows = s_.secureRows;
+  m_.securedCols = s_.secureCols;
   partialIntegers();
   sets();
   gencons();

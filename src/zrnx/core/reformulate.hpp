@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/store.hpp"
+#include "zrnx.h"
 
 namespace zrnx {
 
@@ -44,6 +45,22 @@ struct EngineModel {
   std::vector<QuadRow> qrows;
 
   int userCols = 0, userRows = 0;
+  // Secured user rows and columns (ZRNXloadsecurevecs), as flags over the
+  // user's rows and columns; empty: none.  Whatever leaves rows or columns
+  // out before the engine, or presolves, keeps these.
+  std::vector<char> securedRows, securedCols;
+  bool rowSecured(int i) const {
+    return i >= 0 && static_cast<size_t>(i) < securedRows.size() && securedRows[static_cast<size_t>(i)];
+  }
+  // A row without limits may be left out of the engine's model (and given
+  // its activity afterwards) unless it is secured.
+  bool mayLeaveOutRow(int i) const {
+    size_t k = static_cast<size_t>(i);
+    return rowlb[k] <= -ZRNX_INFINITY && rowub[k] >= ZRNX_INFINITY && !rowSecured(i);
+  }
+  bool colSecured(int j) const {
+    return j >= 0 && static_cast<size_t>(j) < securedCols.size() && securedCols[static_cast<size_t>(j)];
+  }
   bool reformulated = false;  // auxiliary columns or rows were added
 
   int ncols() const { return static_cast<int>(cost.size()); }

@@ -18,6 +18,46 @@ void checkValue(double v, const char *what, int64_t k) {
   if (std::isnan(v)) fail(kErrArgument, "%s %lld is not a number", what, static_cast<long long>(k));
 }
 
+// The numbers a problem is built from.  A coefficient (matrix, objective,
+// quadratic, weights, breakpoints) must be finite; a lower limit may be
+// -infinity (no limit) but not +infinity, an upper limit the reverse.  Every
+// mutating call runs these before it changes anything.
+bool isInfinite(double v) { return v >= ZRNX_INFINITY || v <= -ZRNX_INFINITY; }
+
+void checkFinite(double v, const char *what, int64_t k) {
+  checkValue(v, what, k);
+  if (isInfinite(v))
+    fail(kErrArgument, "%s %lld is infinite (%g): only finite values are allowed", what, static_cast<long long>(k), v);
+}
+
+void checkLower(double v, const char *what, int64_t k) {
+  checkValue(v, what, k);
+  if (v >= ZRNX_INFINITY)
+    fail(kErrArgument, "%s %lld is +infinity (%g): a lower limit may be -infinity (none) but not +infinity", what,
+         static_cast<long long>(k), v);
+}
+
+void checkUpper(double v, const char *what, int64_t k) {
+  checkValue(v, what, k);
+  if (v <= -ZRNX_INFINITY)
+    fail(kErrArgument, "%s %lld is -infinity (%g): an upper limit may be +infinity (none) but not -infinity", what,
+         static_cast<long long>(k), v);
+}
+
+// The right-hand side is the upper limit of an L row, the lower limit of a G
+// row and both of an E row; a free row ignores it.  A ranged row's lower
+// limit is rhs - range, so its rhs must be finite too (an infinite range
+// then means no lower limit).
+void checkRhs(char type, double v, const char *what, int64_t k) {
+  switch (type) {
+    case 'L': checkUpper(v, what, k); break;
+    case 'G': checkLower(v, what, k); break;
+    case 'E':
+    case 'R': checkFinite(v, what, k); break;
+    default: checkValue(v, what, k); break;
+  }
+}
+
 void checkCount(int64_t n, const char *what) {
   if (n < 0) fail(kErrArgument, "The number of %s must not be negative (got %lld)", what,
                   static_cast<long long>(n));
@@ -267,6 +307,7 @@ void ProblemStore::clear() {
   rowtype.clear(); rhs.clear(); range.clear(); rows.clear(); indicators.clear();
   objectives.assign(1, Objective{});
   qobj.clear(); qrows.clear(); sets.clear(); gencons.clear(); pwls.clear();
+  rowScale.clear(); colScale.clear(); secureRows.clear(); secureCols.clear();
   for (NameTable &t : names_) t.clear();
   names_[kNamesObj - 1].append(1);
   touch();
@@ -323,12 +364,12 @@ void ProblemStore::addCols(int n, int64_t nz, const double *obj, const int64_t *
     if (rowind[k] < 0 || rowind[k] >= nrows())
       fail(kErrArgument, "Row index %d of matrix entry %lld is out of range: the problem has %d rows",
            rowind[k], static_cast<long long>(k), nrows());
-    checkValue(val[k], "Coefficient of matrix entry", k);
+    checkFinite(val[k], "Coefficient of matrix entry", k);
   }
   for (int j = 0; j < n; ++j) {
-    if (obj) checkValue(obj[j], "Objective coefficient of new column", j);
-    if (lb_) checkValue(lb_[j], "Lower bound of new column", j);
-    if (ub_) checkValue(ub_[j], "Upper bound of new column", j);
+    if (obj) checkFinite(obj[j], "Objective coefficient of new column", j);
+    if (lb_) checkLower(lb_[j], "Lower bound of new column", j);
+    if (ub_) checkUpper(ub_[j], "Upper bound of new column", j);
   }
   int c0 = ncols();
   if (static_cast<int64_t>(c0) + n > INT32_MAX) fail(kErrArgument, "Too many columns");
@@ -354,6 +395,8 @@ void ProblemStore::addCols(int n, int64_t nz, const double *obj, const int64_t *
     }
   }
   names_[kNamesCol - 1].append(static_cast<size_t>(n));
+  if (!colScale.empty()) colScale.resize(lb.size(), 0);
+  if (!secureCols.empty()) secureCols.resize(lb.size(), 0);
   touch();
 }
 
@@ -369,7 +412,7 @@ void ProblemStore::addRows(int m, int64_t nz, const char *type, const double *rh
   for (int i = 0; i < m; ++i) {
     if (!isRowType(type[i]))
       fail(kErrArgument, "Row type '%c' of new row %d is not one of L, G, E, R, N", type[i] ? type[i] : '?', i);
-    if (rhs_) checkValue(rhs_[i], "Right-hand side of new row", i);
+    if (rhs_) checkRhs(type[i], rhs_[i], "Right-hand side of new row", i);
     if (type[i] == 'R') {
       double r = range_ ? range_[i] : 0.0;
       checkValue(r, "Range of new row", i);
@@ -380,7 +423,7 @@ void ProblemStore::addRows(int m, int64_t nz, const char *type, const double *rh
     if (colind[k] < 0 || colind[k] >= ncols())
       fail(kErrArgument, "Column index %d of matrix entry %lld is out of range: the problem has %d columns",
            colind[k], static_cast<long long>(k), ncols());
-    checkValue(val[k], "Coefficient of matrix entry", k);
+    checkFinite(val[k], "Coefficient of matrix entry", k);
   }
   if (static_cast<int64_t>(nrows()) + m > INT32_MAX) fail(kErrArgument, "Too many rows");
   for (int i = 0; i < m; ++i) {
@@ -394,6 +437,8 @@ void ProblemStore::addRows(int m, int64_t nz, const char *type, const double *rh
     rows.push_back(std::move(r));
   }
   names_[kNamesRow - 1].append(static_cast<size_t>(m));
+  if (!rowScale.empty()) rowScale.resize(rowtype.size(), 0);
+  if (!secureRows.empty()) secureRows.resize(rowtype.size(), 0);
   touch();
 }
 
@@ -424,6 +469,8 @@ void ProblemStore::delRows(int n, const int *idx) {
     if (map[static_cast<size_t>(r)] >= 0) q.emplace(map[static_cast<size_t>(r)], std::move(m));
   qrows.swap(q);
   names_[kNamesRow - 1].compact(keepMask(map));
+  if (!rowScale.empty()) compactVec(rowScale, map);
+  if (!secureRows.empty()) compactVec(secureRows, map);
   touch();
   if (observer_.obs) observer_.obs->rowsRenumbered(map);
 }
@@ -583,6 +630,8 @@ void ProblemStore::delCols(int n, const int *idx) {
         ind.col = mapped(ind.col);
     }
   names_[kNamesCol - 1].compact(keepMask(map));
+  if (!colScale.empty()) compactVec(colScale, map);
+  if (!secureCols.empty()) compactVec(secureCols, map);
   touch();
   if (observer_.obs) observer_.obs->colsRenumbered(map);
 }
@@ -594,7 +643,8 @@ void ProblemStore::chgBounds(int n, const int *cols, const char *which, const do
     checkCol(cols[k]);
     if (which[k] != 'U' && which[k] != 'L' && which[k] != 'B')
       fail(kErrArgument, "Bound type '%c' of entry %d is not one of U, L, B", which[k] ? which[k] : '?', k);
-    checkValue(val[k], "Bound value of entry", k);
+    if (which[k] != 'U') checkLower(val[k], "Bound value of entry", k);
+    if (which[k] != 'L') checkUpper(val[k], "Bound value of entry", k);
   }
   for (int k = 0; k < n; ++k) {
     size_t j = static_cast<size_t>(cols[k]);
@@ -641,7 +691,7 @@ void ProblemStore::chgThreshold(int n, const int *cols, const double *limit) {
 void ProblemStore::chgCoef(int row, int col, double v) {
   checkRow(row);
   checkCol(col);
-  checkValue(v, "Coefficient", 0);
+  checkFinite(v, "Coefficient", 0);
   auto &r = rows[static_cast<size_t>(row)];
   auto it = std::lower_bound(r.begin(), r.end(), col, [](const MatEntry &e, int c) { return e.col < c; });
   bool found = it != r.end() && it->col == col;
@@ -661,7 +711,7 @@ void ProblemStore::chgMCoef(int64_t n, const int *rowind, const int *colind, con
   for (int64_t k = 0; k < n; ++k) {
     checkRow(rowind[k]);
     checkCol(colind[k]);
-    checkValue(val[k], "Coefficient", k);
+    checkFinite(val[k], "Coefficient", k);
   }
   for (int64_t k = 0; k < n; ++k) chgCoef(rowind[k], colind[k], val[k]);
 }
@@ -679,7 +729,7 @@ void ProblemStore::chgRhs(int n, const int *rowind, const double *val) {
   if (n > 0 && (!rowind || !val)) fail(kErrArgument, "The row indices or values are missing");
   for (int k = 0; k < n; ++k) {
     checkRow(rowind[k]);
-    checkValue(val[k], "Right-hand side of entry", k);
+    checkRhs(rowtype[static_cast<size_t>(rowind[k])], val[k], "Right-hand side of entry", k);
   }
   for (int k = 0; k < n; ++k) rhs[static_cast<size_t>(rowind[k])] = val[k];
   touch();
@@ -711,12 +761,47 @@ void ProblemStore::chgRowType(int n, const int *rowind, const char *types) {
     checkRow(rowind[k]);
     if (!isRowType(types[k]))
       fail(kErrArgument, "Row type '%c' of entry %d is not one of L, G, E, R, N", types[k] ? types[k] : '?', k);
+    checkRhs(types[k], rhs[static_cast<size_t>(rowind[k])], "Right-hand side of entry", k);
   }
   for (int k = 0; k < n; ++k) {
     size_t i = static_cast<size_t>(rowind[k]);
     rowtype[i] = types[k];
     if (types[k] != 'R') range[i] = 0.0;
   }
+  touch();
+}
+
+void ProblemStore::setScale(const int *rowscale, const int *colscale) {
+  auto check = [](const int *e, int n, const char *what) {
+    for (int k = 0; e && k < n; ++k)
+      if (e[k] < -kMaxScaleExp || e[k] > kMaxScaleExp)
+        fail(kErrArgument, "The scale exponent %d of %s %d is outside -%d..%d", e[k], what, k, kMaxScaleExp,
+             kMaxScaleExp);
+  };
+  check(rowscale, nrows(), "row");
+  check(colscale, ncols(), "column");
+  auto assign = [](std::vector<int> &v, const int *e, int n) {
+    v.clear();
+    if (e && std::any_of(e, e + n, [](int x) { return x != 0; })) v.assign(e, e + n);
+  };
+  assign(rowScale, rowscale, nrows());
+  assign(colScale, colscale, ncols());
+  touch();
+}
+
+void ProblemStore::setSecure(int nr, int nc, const int *rowind, const int *colind) {
+  checkCount(nr, "rows");
+  checkCount(nc, "columns");
+  if (nr > 0 && !rowind) fail(kErrArgument, "The row indices are missing");
+  if (nc > 0 && !colind) fail(kErrArgument, "The column indices are missing");
+  for (int k = 0; k < nr; ++k) checkRow(rowind[k], "secured row");
+  for (int k = 0; k < nc; ++k) checkCol(colind[k], "secured column");
+  secureRows.clear();
+  secureCols.clear();
+  if (nr > 0) secureRows.assign(static_cast<size_t>(nrows()), 0);
+  if (nc > 0) secureCols.assign(static_cast<size_t>(ncols()), 0);
+  for (int k = 0; k < nr; ++k) secureRows[static_cast<size_t>(rowind[k])] = 1;
+  for (int k = 0; k < nc; ++k) secureCols[static_cast<size_t>(colind[k])] = 1;
   touch();
 }
 
@@ -728,7 +813,7 @@ void ProblemStore::chgObj(int obj, int n, const int *cols, const double *val) {
   if (n > 0 && (!cols || !val)) fail(kErrArgument, "The column indices or coefficients are missing");
   for (int k = 0; k < n; ++k) {
     if (cols[k] != -1) checkCol(cols[k]);
-    checkValue(val[k], "Objective coefficient of entry", k);
+    checkFinite(val[k], "Objective coefficient of entry", k);
   }
   Objective &o = objectives[static_cast<size_t>(obj)];
   for (int k = 0; k < n; ++k) {
@@ -743,10 +828,10 @@ void ProblemStore::chgObj(int obj, int n, const int *cols, const double *val) {
 int ProblemStore::addObj(int n, const int *cols, const double *val, int priority, double weight) {
   checkCount(n, "columns");
   if (n > 0 && (!cols || !val)) fail(kErrArgument, "The column indices or coefficients are missing");
-  checkValue(weight, "Weight of objective", static_cast<int64_t>(objectives.size()));
+  checkFinite(weight, "Weight of objective", static_cast<int64_t>(objectives.size()));
   for (int k = 0; k < n; ++k) {
     if (cols[k] != -1) checkCol(cols[k]);
-    checkValue(val[k], "Objective coefficient of entry", k);
+    checkFinite(val[k], "Objective coefficient of entry", k);
   }
   Objective o;
   o.coef.assign(static_cast<size_t>(ncols()), 0.0);
@@ -790,7 +875,7 @@ void ProblemStore::chgQObj(int64_t n, const int *c1, const int *c2, const double
   for (int64_t k = 0; k < n; ++k) {
     checkCol(c1[k]);
     checkCol(c2[k]);
-    checkValue(val[k], "Quadratic coefficient", k);
+    checkFinite(val[k], "Quadratic coefficient", k);
   }
   for (int64_t k = 0; k < n; ++k) setQ(qobj, c1[k], c2[k], val[k]);
   touch();
@@ -803,7 +888,7 @@ void ProblemStore::addQRow(int row, int64_t n, const int *c1, const int *c2, con
   for (int64_t k = 0; k < n; ++k) {
     checkCol(c1[k]);
     checkCol(c2[k]);
-    checkValue(val[k], "Quadratic coefficient", k);
+    checkFinite(val[k], "Quadratic coefficient", k);
   }
   if (n == 0) return;
   QMatrix &q = qrows[row];
@@ -820,7 +905,7 @@ void ProblemStore::chgQRowCoef(int row, int i, int j, double v) {
   checkRow(row);
   checkCol(i);
   checkCol(j);
-  checkValue(v, "Quadratic coefficient", 0);
+  checkFinite(v, "Quadratic coefficient", 0);
   QMatrix &q = qrows[row];
   setQ(q, i, j, v);
   if (q.empty()) qrows.erase(row);
@@ -846,7 +931,7 @@ void ProblemStore::addSets(int n, int64_t nz, const char *types, const int64_t *
       fail(kErrArgument, "Set type '%c' of new set %d is not 1 or 2", types[s] ? types[s] : '?', s);
   for (int64_t k = 0; k < nz; ++k) {
     checkCol(cols[k], "set member column");
-    if (weights) checkValue(weights[k], "Weight of set member", k);
+    if (weights) checkFinite(weights[k], "Weight of set member", k);
   }
   for (int s = 0; s < n; ++s) {
     SosSet set{types[s], {}, {}};
@@ -903,7 +988,7 @@ void ProblemStore::addGenCons(int n, int64_t ncols_, int64_t nvals, const int *t
   if (ncols_ > 0 && !cols) fail(kErrArgument, "The general constraint columns are missing");
   if (nvals > 0 && !vals) fail(kErrArgument, "The general constraint values are missing");
   for (int64_t k = 0; k < ncols_; ++k) checkCol(cols[k], "general constraint column");
-  for (int64_t k = 0; k < nvals; ++k) checkValue(vals[k], "General constraint value", k);
+  for (int64_t k = 0; k < nvals; ++k) checkFinite(vals[k], "General constraint value", k);
   for (int g = 0; g < n; ++g) {
     if (types[g] < kGenMax || types[g] > kGenAbs)
       fail(kErrArgument, "General constraint type %d of entry %d is not one of 0 (max), 1 (min), 2 (and), 3 (or), 4 (abs)",
@@ -947,8 +1032,8 @@ void ProblemStore::addPwlCons(int n, int64_t npoints, const int *col, const int 
     int64_t b = groupBegin(start, p), e = groupEnd(start, p, n, npoints);
     if (e - b < 1) fail(kErrArgument, "Piecewise-linear constraint %d has no breakpoints", p);
     for (int64_t k = b; k < e; ++k) {
-      checkValue(x[k], "Breakpoint x value", k);
-      checkValue(y[k], "Breakpoint y value", k);
+      checkFinite(x[k], "Breakpoint x value", k);
+      checkFinite(y[k], "Breakpoint y value", k);
       if (k > b && x[k] < x[k - 1])
         fail(kErrArgument, "The breakpoints of piecewise-linear constraint %d are not in increasing order of x", p);
     }

@@ -180,6 +180,14 @@ class ProblemStore {
   std::vector<GenCons> gencons;
   std::vector<PwlCons> pwls;
 
+  // Scale exponents set by ZRNXscale: the engine solves the model with row i
+  // multiplied by 2^rowScale[i] and column j replaced by 2^colScale[j] times
+  // a new column, and results come back in these units.  Empty: no scaling.
+  std::vector<int> rowScale, colScale;
+  // Rows and columns that nothing before or inside the engine may drop or
+  // merge (ZRNXloadsecurevecs), as flags; empty: none.
+  std::vector<char> secureRows, secureCols;
+
   // Raised by every change: an engine compares it with the value it solved.
   uint64_t version = 0;
 
@@ -235,6 +243,13 @@ class ProblemStore {
   void chgRhs(int n, const int *rowind, const double *val);
   void chgRange(int n, const int *rowind, const double *val);
   void chgRowType(int n, const int *rowind, const char *types);
+
+  // ---- scaling and secured rows and columns --------------------------------
+  // Null arrays mean no scaling on that side; exponents within -kMaxScaleExp..kMaxScaleExp.
+  static constexpr int kMaxScaleExp = 64;
+  void setScale(const int *rowscale, const int *colscale);
+  // Replaces the secured rows and columns by the ones given.
+  void setSecure(int nrows, int ncols, const int *rowind, const int *colind);
 
   // ---- objectives ----------------------------------------------------------
   // Column -1 sets the objective's constant to minus the value.

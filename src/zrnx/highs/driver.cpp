@@ -11,6 +11,7 @@
 #include "core/results.hpp"
 #include "highs/engine.hpp"
 #include "highs/qcqp.hpp"
+#include "highs/scaling.hpp"
 
 namespace zrnx {
 
@@ -274,6 +275,9 @@ void solveProblem(Problem &p, const char *flags, SolveMode mode) {
       for (auto &[key, v] : m.q) v *= grp.mainWeight;
     for (size_t k = 0; k < keepRows.size(); ++k) m.addRow(keepLimits[k].first, keepLimits[k].second, keepRows[k]);
     const bool mip = m.isMip();
+    const ModelScaling scaling(s, m);
+    scaling.apply(m);
+    std::vector<double> scaledStart;
 
     EngineOptions o;
     o.algorithm = f.algorithm;
@@ -282,7 +286,8 @@ void solveProblem(Problem &p, const char *flags, SolveMode mode) {
       o.startColstat = &p.results.startColstat;
     }
     if (g > 0 && !startX.empty()) {
-      o.startX = &startX;  // the previous objective's solution is feasible here
+      scaledStart = scaling.toEngine(startX);
+      o.startX = &scaledStart;  // the previous objective's solution is feasible here
     } else if (mip && !p.results.mipStarts.empty()) {
       const MipStart &ms = p.results.mipStarts.back();
       if (ms.cols.empty()) {
@@ -291,9 +296,12 @@ void solveProblem(Problem &p, const char *flags, SolveMode mode) {
         o.startCols = ms.cols;
       }
       o.startVals = ms.vals;
+      for (size_t k = 0; k < o.startVals.size() && k < o.startCols.size(); ++k)
+        o.startVals[k] /= scaling.colFactor(o.startCols[k]);
     }
 
     EngineResult r = runEngineModel(p, m, o);
+    scaling.unscale(r);
     if (r.status == EngineStatus::InfeasibleOrUnbounded) r.status = decideInfeasibleOrUnbounded(p, m);
     if (r.status == EngineStatus::Failed || r.status == EngineStatus::NotConvex) p.log(kMsgError, r.message);
     ++solved;

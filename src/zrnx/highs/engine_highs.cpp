@@ -401,7 +401,9 @@ EngineResult runOnce(Problem &p, const EngineModel &m, const EngineOptions &o) {
   return r;
 }
 
-bool freeRow(const EngineModel &m, size_t i) { return m.rowlb[i] <= -kInf && m.rowub[i] >= kInf; }
+// Rows left out of the engine's model: those without limits that are not
+// secured.
+bool freeRow(const EngineModel &m, size_t i) { return m.mayLeaveOutRow(static_cast<int>(i)); }
 
 }  // namespace
 

@@ -214,8 +214,13 @@ ZRNX_API int ZRNXsetmessagestatus(ZRNXprob prob, int msgcode, int status);
    holding the total is allowed and not read).  Column types: 'C' continuous,
    'I' integer, 'B' binary, 'S' semi-continuous, 'R' semi-integer, 'P'
    partially integer.  Row types: 'L', 'G', 'E', 'R' (rhs - range <= row <=
-   rhs), 'N' (free).  Values at or beyond ZRNX_INFINITY are infinite.  A call
-   that fails changes nothing. */
+   rhs), 'N' (free).  Values at or beyond ZRNX_INFINITY are infinite.
+   Numbers are checked: NaN is refused everywhere; coefficients (matrix,
+   objective and its constant, quadratic, set weights, general constraint
+   values, breakpoints) must be finite; a lower bound may be -infinity but
+   not +infinity, an upper bound the reverse; the right-hand side of an 'L'
+   row may be +infinity, of a 'G' row -infinity, of an 'E' or 'R' row
+   neither (a range may be +infinity).  A call that fails changes nothing. */
 
 /* Replaces the whole problem (column-wise matrix; collen may be null, then
    start has ncols + 1 entries and start[ncols] is the number of entries). */
@@ -511,6 +516,24 @@ ZRNX_API int ZRNLgetslpsol(ZRNLprob nlprob, double *x, double *slack, double *du
 ZRNX_API int ZRNLwriteprob(ZRNLprob nlprob, const char *filename, const char *flags);
 ZRNX_API int ZRNLreadprob(ZRNLprob nlprob, const char *filename, const char *flags);
 
+/* Saving a problem with its nonlinear part: the library's save file of
+   ZRNXsave/ZRNXsaveas (model, names, controls, solution, basis) and, beside
+   it under the same name with ".nl" appended, the nonlinear problem file of
+   ZRNLwriteprob with the formulas, variable records and row statuses (none
+   when the nonlinear part is empty; an older one is removed then).
+   ZRNLrestore reads the save file ("<probname>.svf", or probname itself
+   when it names a file) and its companion: the problem and its nonlinear
+   part are replaced together; without a companion the nonlinear part is
+   emptied.  A companion whose model differs from the save file's fails the
+   call, which then changes nothing. */
+ZRNX_API int ZRNLsave(ZRNLprob nlprob);
+ZRNX_API int ZRNLsaveas(ZRNLprob nlprob, const char *filename);
+ZRNX_API int ZRNLrestore(ZRNLprob nlprob, const char *probname, const char *flags);
+/* The solution file of ZRNXwriteslxsol.  A problem with nonlinear formulas
+   has a solution only after a nonlinear run; until then the call fails and
+   writes nothing. */
+ZRNX_API int ZRNLwriteslxsol(ZRNLprob nlprob, const char *filename, const char *flags);
+
 /* ---- solving, results and the control of a run ----------------------------
    Statuses use the values of the module constants: solve status 0 unstarted,
    1 stopped, 2 failed, 3 completed; solution status 0 not found, 1 optimal,
@@ -589,6 +612,25 @@ ZRNX_API int ZRNXgetunbvec(ZRNXprob prob, int *junb);
    non-continuous column become its value, rounded for the integer types.
    options 0: every entity; 1: binary columns only.  Sets stay as they are. */
 ZRNX_API int ZRNXfixmipentities(ZRNXprob prob, int options);
+
+/* Scaling by powers of two: rowscale[i] and colscale[j] are exponents
+   (-64..64).  Solving then hands the engine the model with row i multiplied
+   by 2^rowscale[i] and column j replaced by 2^colscale[j] times a scaled
+   column (matrix, bounds, objective, quadratic parts and right-hand sides
+   scaled accordingly); solution, slacks, duals and reduced costs come back
+   in the problem's own units.  A null array means no scaling on that side;
+   all zeros remove the scaling.  Integer columns (types I, B, R) keep scale
+   1: scaling would change which values are integral.  The exponents follow row and
+   column deletions; new rows and columns get 0. */
+ZRNX_API int ZRNXscale(ZRNXprob prob, const int *rowscale, const int *colscale);
+
+/* Rows and columns that must reach the engine as they are: nothing the
+   library does before the engine (leaving out rows without limits,
+   presolving) drops or merges them.  Replaces the secured sets given before;
+   indices are checked; the sets follow deletions and are copied by
+   ZRNXcopyprob.  Replacing the whole problem drops them. */
+ZRNX_API int ZRNXloadsecurevecs(ZRNXprob prob, int nrows, int ncols, const int *rowind,
+                                const int *colind);
 
 /* ---- loading a whole problem with quadratic parts, entities and sets ------
    These extend ZRNXloadlp64: the same first arguments, then the parts they
