@@ -119,6 +119,7 @@ struct userfunc_record {
   void *owner;         // the owning problem's solver-side data (opaque here)
   PyObject *callable;  // the Python function; the map holds one reference
   int32_t nargs;       // number of arguments the function was registered with
+  int32_t index;       // the solver's index of the function, -1 until registered
 };
 
 struct userfuncmap;

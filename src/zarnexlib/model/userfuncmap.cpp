@@ -25,6 +25,7 @@ userfunc_record *userfuncmap_newrecord(void *owner, PyObject *callable, int32_t 
   rec->owner = owner;
   rec->callable = callable;
   rec->nargs = nargs;
+  rec->index = -1;
   return rec;
 }
 

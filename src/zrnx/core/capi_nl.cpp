@@ -171,7 +171,7 @@ ZRNX_EXPORT int ZRNLcopyprob(ZRNLprob dest, ZRNLprob src) {
     } catch (const Error &e) {
       fail(e.code(), "ZRNLcopyprob: %s; copy the problem with ZRNXcopyprob first", e.what());
     }
-    s.nuserfuncs = from.store.nuserfuncs;
+    s.userfuncs = from.store.userfuncs;
   });
 }
 
@@ -197,7 +197,7 @@ ZRNX_EXPORT int ZRNLreadprob(ZRNLprob nlprob, const char *filename, const char *
     ProblemStore fresh;
     fresh.uniqueNames = p.store.uniqueNames;
     NlData d;
-    nl::readNlFile(filename, fresh, d, s.nuserfuncs);
+    nl::readNlFile(filename, fresh, d, s.nuserfuncs());
     fresh.version = p.store.version + 1;
     p.store = std::move(fresh);  // the observer empties the nonlinear store here
     s.assign(std::move(d));      // checked against the file's own sizes already
