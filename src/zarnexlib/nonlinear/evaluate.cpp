@@ -97,8 +97,9 @@ class Evaluator {
       }
       return by_name(obj);
     }
-    if (mode_ == ZRN_EVAL_SOLUTION && (problem_is_index_arg(obj) || PyBool_Check(obj))) {
-      if (problem_refuse_bool_index(obj) != 0) return nullptr;
+    // Truth values are no indices.
+    if (mode_ == ZRN_EVAL_SOLUTION && problem_refuse_bool_index(obj) != 0) return nullptr;
+    if (mode_ == ZRN_EVAL_SOLUTION && problem_is_index_arg(obj)) {
       Py_ssize_t i = PyNumber_AsSsize_t(obj, nullptr);
       if (i == -1 && PyErr_Occurred()) {
         if (!PyErr_ExceptionMatches(PyExc_OverflowError)) return nullptr;
@@ -381,6 +382,14 @@ class Evaluator {
   }
 
   PyObject *array(PyObject *obj, int depth) {
+    PyRef objects;
+    if (!zrn_array_holds_objects(obj) && mode_ == ZRN_EVAL_SOLUTION) {
+      // The solution getter also takes arrays of indices (and of names):
+      // their elements as Python objects.
+      objects.reset(PyObject_CallMethod(obj, "astype", "s", "O"));
+      if (!objects) return nullptr;
+      obj = objects.get();
+    }
     if (!zrn_array_holds_objects(obj)) {
       PyErr_SetString(zpy_interf_exc,
                       "zarnex.evaluate() requires one or more Python objects;\nNumPy arrays must be of dtype "
