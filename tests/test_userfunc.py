@@ -149,3 +149,16 @@ def test_references_are_released_with_the_problem():
     del p
     gc.collect()
     assert [sys.getrefcount(o) for o in (f, x, y)] == before
+
+
+def test_a_copy_calls_the_functions_through_its_own_records(pxy, tmp_path):
+    p, x, y = pxy
+    p.addConstraint(zarnex.user(value_of, x, y) <= 3, zarnex.user(always, y, x, derivatives="always") >= 0)
+    q = p.copy()
+    del p
+    gc.collect()
+    assert zarnexlib._userfunc_call(q, value_of, [2.0, 0.0]) == 2.0
+    assert zarnexlib._userfunc_call(q, always, [1.0, 3.0], [1.0, 1.0]) == (3.0, [6.0, 1.0])
+    # Registered once: a new row reuses the index.
+    q.addConstraint(zarnex.user(value_of, y, y) <= 1)
+    assert formulas(q, tmp_path)[-1][3] == [(ARGS, 0), (COL, 1), (COL, 1), (UFUN, 0), (END, 0)]

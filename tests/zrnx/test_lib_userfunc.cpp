@@ -166,6 +166,16 @@ TEST_F(UserFunc, FormulasMayCallRegisteredFunctionsOnly) {
   double x[] = {2.0, 0.0}, v = 0.0;
   ASSERT_EQ(ZRNLevaluserfunction(n2, 0, x, nullptr, &v, nullptr), 0) << nlError(n2);
   EXPECT_EQ(v, 2.0);
+  EXPECT_EQ(ctx.calls, 1);
+  // The copy can be given contexts of its own.
+  Ctx own;
+  own.nl = n2;
+  ASSERT_EQ(ZRNLchguserfunction(n2, 0, nullptr, &own), 0) << nlError(n2);
+  ASSERT_EQ(ZRNLevaluserfunction(n2, 0, x, nullptr, &v, nullptr), 0) << nlError(n2);
+  EXPECT_EQ(ctx.calls, 1);
+  EXPECT_EQ(own.calls, 1);
+  EXPECT_NE(ZRNLchguserfunction(n2, 1, nullptr, &own), 0);
+  EXPECT_EQ(nlError(n2), "There is no user function 1 (1 user functions are registered)");
   ZRNLdestroyprob(n2);
   ZRNXdestroyprob(p2);
 }

@@ -28,6 +28,10 @@ PyObject *zarnexmod_pwl(PyObject *module, PyObject *arg);
 // nonlinear problem, registering it the first time.  0, or -1 with an error
 // set.
 int createUserFunction(problem_s *p, PyObject *operands, int *index, int code);
+// After the library copied src's nonlinear problem into dst's (with the same
+// user functions and contexts): dst gets records of its own for them, and
+// the library calls dst's records from then on.  0, or -1 with an error set.
+int zrn_userfuncs_copy(problem_s *dst, problem_s *src);
 // zarnex._userfunc_call(problem, f, values, deltas=None): internal, for the
 // test suite: calls, through the library, the user function f registered
 // with the problem for len(values) arguments.

@@ -167,6 +167,34 @@ int createUserFunction(problem_s *p, PyObject *operands, int *index, int code) {
 
 namespace {
 
+int copy_record(userfunc_record *from, void *ctx) {
+  auto *dst = static_cast<problem_s *>(ctx);
+  userfunc_record *rec = userfuncmap_newrecord(dst->nlprob, from->callable, from->nargs);
+  if (rec == nullptr) return -1;
+  rec->index = from->index;
+  if (userfuncmap_add(dst->userfuncs, rec) != 0) {
+    userfuncmap_freerecord(&rec);
+    PyErr_NoMemory();
+    return -1;
+  }
+  if (zrnxapi::CallLib(ZRNLchguserfunction, dst->nlprob, rec->index, nullptr, static_cast<void *>(rec)) != 0)
+    return zrn_nl_error(dst);
+  return 0;
+}
+
+}  // namespace
+
+int zrn_userfuncs_copy(problem_s *dst, problem_s *src) {
+  if (userfuncmap_size(src->userfuncs) == 0) return 0;
+  if (dst->userfuncs == nullptr) {
+    dst->userfuncs = userfuncmap_new();
+    if (dst->userfuncs == nullptr) return zrn_model_error("Out of memory");
+  }
+  return userfuncmap_each(src->userfuncs, copy_record, dst) == 0 ? 0 : -1;
+}
+
+namespace {
+
 // A sequence of numbers as doubles.  0, or -1 with an error set.
 int read_doubles(PyObject *seq, std::vector<double> *out) {
   PyRef fast(PySequence_Fast(seq, "values and deltas must be sequences of numbers"));

@@ -494,6 +494,10 @@ ZRNX_API int ZRNLadduserfunction(ZRNLprob nlprob, const char *name, int kind, in
 /* Name (a buffer of at least 64 bytes), kind and number of inputs of a
    registered function; any output may be null. */
 ZRNX_API int ZRNLgetuserfunction(ZRNLprob nlprob, int index, char *name, int *kind, int *nin);
+/* Points registered function index at another entry (fn, when not null;
+   it must be of the same kind) and context.  Used after ZRNLcopyprob, which
+   gives the copy the same functions with the same contexts. */
+ZRNX_API int ZRNLchguserfunction(ZRNLprob nlprob, int index, void (*fn)(void), void *context);
 /* Called by a value-only function to report that it could not compute. */
 ZRNX_API int ZRNLsetfunctionerror(ZRNLprob nlprob);
 /* Calls function index at values as the solver does: the value into *value,

@@ -36,6 +36,13 @@ const UserFunction &UserFunctions::at(int index) const {
   return list_[static_cast<size_t>(index)];
 }
 
+void UserFunctions::change(int index, void (*fn)(void), void *context) {
+  at(index);
+  UserFunction &f = list_[static_cast<size_t>(index)];
+  if (fn) f.fn = fn;
+  f.context = context;
+}
+
 double UserFunctions::call(int index, const double *values, const double *deltas, double *partials) {
   // Copied: the function may register others, which moves the list.
   const UserFunction f = at(index);
@@ -75,6 +82,10 @@ ZRNX_EXPORT int ZRNLgetuserfunction(ZRNLprob nlprob, int index, char *name, int 
     if (kind) *kind = f.kind;
     if (nin) *nin = f.nin;
   });
+}
+
+ZRNX_EXPORT int ZRNLchguserfunction(ZRNLprob nlprob, int index, void (*fn)(void), void *context) {
+  return callNl(nlprob, [&](NlProblem &nl) { nl.store.userfuncs.change(index, fn, context); });
 }
 
 ZRNX_EXPORT int ZRNLsetfunctionerror(ZRNLprob nlprob) {

@@ -31,6 +31,8 @@ class UserFunctions {
   int add(const char *name, int kind, int nin, int nout, int options, void (*fn)(void), void *context);
   // Throws Error for an index that is not registered.
   const UserFunction &at(int index) const;
+  // New entry (when fn is not null) and context of function index.
+  void change(int index, void (*fn)(void), void *context);
 
   // Calls function index as the solver does (see ZRNLevaluserfunction).
   // Throws Error when the function fails.
