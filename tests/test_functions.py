@@ -74,6 +74,17 @@ def test_float_arrays_map_to_float_arrays(name):
     assert a.tolist() == [[0.25, 0.5], [0.75, 1.0]]   # the argument is left alone
 
 
+@pytest.mark.parametrize("dtype, result", [
+    (np.float32, np.float32), (np.float16, np.float16),
+    # Integers and truth values are computed as float64 rather than cut back.
+    (np.int64, np.float64), (np.int8, np.float64), (np.uint16, np.float64), (np.bool_, np.float64),
+])
+def test_numeric_arrays_keep_their_float_kind(dtype, result):
+    got = zarnex.exp(np.array([[1], [0]], dtype=dtype))
+    assert got.dtype == result and got.shape == (2, 1)
+    assert got.ravel().tolist() == pytest.approx([math.e, 1.0], rel=1e-3)
+
+
 def test_variable_and_expression_arrays_keep_shape_and_dtype():
     v = zarnex.vars(2, 3, name="v")
     got = zarnex.exp(v)
@@ -115,7 +126,7 @@ def test_max_and_min_nodes(xy, name):
     assert str(f(1, 2)) == f"{name} (1, 2)"
     # One thing is its own maximum.
     assert f(x) is x and f([x]) is x and f((y,)) is y
-    assert f(np.array([[4.5]])) == 4.5
+    assert f(np.array([[4.5]])) == 4.5 and f(np.array(2.5)) == 2.5 and f(np.array([3], dtype=np.int8)) == 3
 
 
 @pytest.mark.parametrize("name", ["max", "min"])

@@ -31,7 +31,8 @@ PyObject *zrn_array_like(PyObject *shape_of, PyObject *values);
 // is replaced by fn(element, ctx) (a new reference, or null with an error
 // set, which stops the walk).  The elements are read and stored through the
 // dtype's own item access, so an npvar array gives an npvar array and a
-// float64 array a float64 array.  New reference, or null with an error.
+// float32 array a float32 array; integer and boolean arrays give float64
+// arrays.  New reference, or null with an error.
 PyObject *zrn_array_map(PyObject *obj, PyObject *(*fn)(PyObject *element, void *ctx), void *ctx);
 // True for a NumPy array whose elements are Python objects: dtype object,
 // npvar or npexpr.

@@ -10,8 +10,13 @@ PyObject *zrn_array_map(PyObject *obj, PyObject *(*fn)(PyObject *element, void *
     PyErr_SetString(zpy_model_exc, "Cannot iterate on sequence of arguments");
     return nullptr;
   }
-  // A C-ordered copy of the same dtype, walked element by element.
-  PyRef copy(PyArray_NewCopy(reinterpret_cast<PyArrayObject *>(obj), NPY_CORDER));
+  // A C-ordered copy of the same dtype, walked element by element; integers
+  // and truth values become float64 first, so that sin(1) is not stored as 0.
+  PyArrayObject *in = reinterpret_cast<PyArrayObject *>(obj);
+  const int t = PyArray_DESCR(in)->type_num;
+  PyRef copy(PyTypeNum_ISINTEGER(t) || PyTypeNum_ISBOOL(t)
+                 ? PyArray_FromArray(in, PyArray_DescrFromType(NPY_DOUBLE), NPY_ARRAY_ENSURECOPY | NPY_ARRAY_C_CONTIGUOUS)
+                 : PyArray_NewCopy(in, NPY_CORDER));
   if (!copy) {
     if (!PyErr_Occurred()) PyErr_SetString(zpy_model_exc, "Cannot iterate on sequence of arguments");
     return nullptr;

@@ -79,12 +79,11 @@ int unpack_argument(PyObject *arg, PyRef *single, PyRef *container) {
     if (nd == -1 && PyErr_Occurred()) return -1;
     if (nd > kMaxArrayDims)
       return zrn_model_error("Array has far too many dimensions to be used in a nonlinear expression");
-    Py_ssize_t size = PyObject_Size(arg);
     PyRef flat(PyObject_CallMethod(arg, "ravel", nullptr));
     if (!flat) return -1;
     PyRef total(PyObject_GetAttrString(arg, "size"));
     if (!total) return -1;
-    size = PyLong_AsSsize_t(total.get());
+    Py_ssize_t size = PyLong_AsSsize_t(total.get());
     if (size == -1 && PyErr_Occurred()) return -1;
     if (size > 1 && nd != 1) return zrn_model_error("Only a 1-dimensional array can be used in a nonlinear expression");
     // Python ints and floats for numeric dtypes, the stored objects otherwise.
