@@ -41,6 +41,7 @@ def test_results_keep_the_shape_of_the_arguments(xyz):
     assert zarnex.evaluate(solution=sol) == ()
     # Sequences of other types come back as lists.
     assert zarnex.evaluate(range(3), solution=sol) == [0.0, 1.0, 2.0]
+    assert zarnex.evaluate((v * 2 for v in (x, y)), solution=sol) == [2.0, 4.0]
 
 
 def test_arrays_evaluate_to_float_arrays_of_the_same_shape():
@@ -276,6 +277,7 @@ def test_solution_getter_evaluates_expressions(xyz):
     got = p.getSolution(np.array([[x + z], [y * y]], dtype=zarnex.npexpr))
     assert got.shape == (2, 1) and got.ravel() == pytest.approx([vx + vz, vy * vy])
     assert p.getSolution({"i": np.array([2, 0])})["i"].tolist() == [vz, vx]
+    assert p.getSolution(iter([x, "z"])) == [vx, vz]
     with pytest.raises(zarnex.InterfaceError) as err:
         p.getSolution([x, -1])
     assert str(err.value) == "Call to zarnex.problem.getSolution() contains an out-of-range index"

@@ -112,7 +112,8 @@ class Evaluator {
       if (value(obj, depth, &v) != 0) return nullptr;
       return PyFloat_FromDouble(v);
     }
-    if (PySequence_Check(obj)) {
+    if (PySequence_Check(obj) || PyIter_Check(obj)) {
+      // Other sequences, and iterators such as generators, give lists.
       PyRef fast(PySequence_Fast(obj, "Cannot evaluate type of sequence"));
       if (!fast) return nullptr;
       PyRef list(PySequence_List(fast.get()));
