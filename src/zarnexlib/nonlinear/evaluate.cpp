@@ -226,7 +226,7 @@ class Evaluator {
     for (size_t i = 0; i < items.size(); ++i)
       if (value(items[i], depth - 1, &v[i]) != 0) return -1;
     const size_t k = v.size();
-    const printToolArray_arity_check arity{printToolArray[code].arity, k};
+    const ArityFits arity{printToolArray[code].arity, k};
     if (!arity.ok()) return zrn_expr::model_error_int("Unknown nonlinear type");
     switch (code) {
       case NLC_SUM: {
@@ -300,7 +300,7 @@ class Evaluator {
   }
 
   // Does the operand count fit the row of the operator table?
-  struct printToolArray_arity_check {
+  struct ArityFits {
     int arity;
     size_t count;
     bool ok() const { return arity == NLA_NARY || static_cast<size_t>(arity) == count; }
