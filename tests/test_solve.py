@@ -170,21 +170,28 @@ def test_rows_by_object_name_and_index(solved):
     assert p.getRCost(x, y) == pytest.approx([1, 0])
 
 
-@pytest.mark.parametrize("call, msg", [
-    (lambda p, x, c: p.getSolution(5), "Index out of range"),
-    (lambda p, x, c: p.getSolution("nosuch"), "Index out of range"),
-    (lambda p, x, c: p.getSolution(zarnex.var()), "Index out of range"),
-    (lambda p, x, c: p.getSlack(-1), "Index out of range"),
-    (lambda p, x, c: p.getDual(x), "Incorrect object(s) passed: need index, variable, constraint, or SOS"),
-    (lambda p, x, c: p.getRCost(c), "Incorrect object(s) passed: need index, variable, constraint, or SOS"),
-    (lambda p, x, c: p.getSolution(2 * x), "Evaluating expressions in getSolution is not supported yet: "
-                                           "pass variables, indices or names"),
+@pytest.mark.parametrize("call, exc, msg", [
+    # getSolution walks its arguments like zarnex.evaluate does.
+    (lambda p, x, c: p.getSolution(5), zarnex.InterfaceError,
+     "Call to zarnex.problem.getSolution() contains an out-of-range index"),
+    (lambda p, x, c: p.getSolution("nosuch"), zarnex.InterfaceError,
+     "Call to zarnex.problem.getSolution() contains an out-of-range index"),
+    (lambda p, x, c: p.getSolution(zarnex.var()), zarnex.ModelError,
+     "Object does not belong to problem or cannot be identified within expression"),
+    (lambda p, x, c: p.getSolution(2 * zarnex.var()), zarnex.ModelError,
+     "Object does not belong to problem or cannot be identified within expression"),
+    (lambda p, x, c: p.getSolution(5, flatten=True), zarnex.ModelError, "Index out of range"),
+    (lambda p, x, c: p.getSlack(-1), zarnex.ModelError, "Index out of range"),
+    (lambda p, x, c: p.getDual(x), zarnex.ModelError,
+     "Incorrect object(s) passed: need index, variable, constraint, or SOS"),
+    (lambda p, x, c: p.getRCost(c), zarnex.ModelError,
+     "Incorrect object(s) passed: need index, variable, constraint, or SOS"),
 ])
-def test_result_lookup_errors(solved, call, msg):
+def test_result_lookup_errors(solved, call, exc, msg):
     p, x, _, c = solved
-    with pytest.raises(zarnex.ModelError) as err:
+    with pytest.raises(exc) as err:
         call(p, x, c)
-    assert str(err.value) == msg
+    assert type(err.value) is exc and str(err.value) == msg
 
 
 INTERRUPTED_SOLVE = """

@@ -26,3 +26,14 @@ int zrn_array_walk(PyObject *obj, int (*fn)(PyObject *element, void *ctx), void 
 // A new float64 array of the shape of the NumPy array shape_of holding the
 // floats of the list values (one per element, C order).
 PyObject *zrn_array_like(PyObject *shape_of, PyObject *values);
+
+// A copy of the NumPy array obj with the same dtype in which every element
+// is replaced by fn(element, ctx) (a new reference, or null with an error
+// set, which stops the walk).  The elements are read and stored through the
+// dtype's own item access, so an npvar array gives an npvar array and a
+// float32 array a float32 array; integer and boolean arrays give float64
+// arrays.  New reference, or null with an error.
+PyObject *zrn_array_map(PyObject *obj, PyObject *(*fn)(PyObject *element, void *ctx), void *ctx);
+// True for a NumPy array whose elements are Python objects: dtype object,
+// npvar or npexpr.
+bool zrn_array_holds_objects(PyObject *obj);

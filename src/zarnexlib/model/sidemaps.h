@@ -120,6 +120,7 @@ struct userfunc_record {
   void *owner;         // the owning problem's solver-side data (opaque here)
   PyObject *callable;  // the Python function; the map holds one reference
   int32_t nargs;       // number of arguments the function was registered with
+  int32_t index;       // the solver's index of the function, -1 until registered
 };
 
 struct userfuncmap;
@@ -139,6 +140,9 @@ int userfuncmap_add(userfuncmap *m, userfunc_record *record);
 // null.
 userfunc_record *userfuncmap_get(const userfuncmap *m, PyObject *callable, int32_t nargs);
 size_t userfuncmap_size(const userfuncmap *m);
+// Calls fn(record, ctx) for every record in key order; stops at and
+// returns the first nonzero result of fn, else 0.  A null map is empty.
+int userfuncmap_each(const userfuncmap *m, int (*fn)(userfunc_record *record, void *ctx), void *ctx);
 // Releases every record (its callable reference and its memory) in key
 // order, then the map; nulls the handle; a null handle is accepted.
 void userfuncmap_free(userfuncmap **handle);

@@ -25,6 +25,7 @@ userfunc_record *userfuncmap_newrecord(void *owner, PyObject *callable, int32_t 
   rec->owner = owner;
   rec->callable = callable;
   rec->nargs = nargs;
+  rec->index = -1;
   return rec;
 }
 
@@ -55,6 +56,13 @@ userfunc_record *userfuncmap_get(const userfuncmap *m, PyObject *callable, int32
 }
 
 size_t userfuncmap_size(const userfuncmap *m) { return m == nullptr ? 0 : m->tree.size(); }
+
+int userfuncmap_each(const userfuncmap *m, int (*fn)(userfunc_record *record, void *ctx), void *ctx) {
+  if (m == nullptr) return 0;
+  for (const auto &[callable, record] : m->tree)
+    if (int r = fn(record, ctx); r != 0) return r;
+  return 0;
+}
 
 void userfuncmap_free(userfuncmap **handle) {
   if (handle == nullptr || *handle == nullptr) return;

@@ -15,6 +15,8 @@
 #include "module/output.h"
 #include "module/pyint.h"
 #include "module/pyref.h"
+#include "model/nonlinear.h"
+#include "nonlinear/functions.h"
 #include "problem/controls.h"
 #include "zrnx.h"
 
@@ -150,6 +152,9 @@ PyObject *zarnexmod_startcount(PyObject *, PyObject *) { return PyLong_FromLong(
 #define ZRN_KWARGS(name) \
   {#name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(zarnexmod_##name)), METH_VARARGS | METH_KEYWORDS, nullptr}
 
+#define ZRN_MATH(name, code, what) \
+  {#name, zarnexmod_unary<code>, METH_O, #name "(t): the " what " of t (a number, an expression or an array)"}
+
 }  // namespace
 
 PyMethodDef zarnexmod_methods[] = {
@@ -181,6 +186,38 @@ PyMethodDef zarnexmod_methods[] = {
      "vars(*indices, name='x', lb=0, ub=inf, threshold=-inf, vartype=continuous): variables over index sets"},
     {"Dot", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(zarnexmod_Dot)), METH_VARARGS | METH_KEYWORDS,
      "Dot(t1, t2, ..., out=None): the tensor product of NumPy arrays, left to right"},
+    ZRN_MATH(sin, NLC_SIN, "sine"),
+    ZRN_MATH(cos, NLC_COS, "cosine"),
+    ZRN_MATH(tan, NLC_TAN, "tangent"),
+    ZRN_MATH(asin, NLC_ASIN, "arc sine"),
+    ZRN_MATH(acos, NLC_ACOS, "arc cosine"),
+    ZRN_MATH(atan, NLC_ATAN, "arc tangent"),
+    ZRN_MATH(exp, NLC_EXP, "exponential"),
+    ZRN_MATH(log, NLC_LOG, "natural logarithm"),
+    ZRN_MATH(log10, NLC_LOG10, "base-10 logarithm"),
+    ZRN_MATH(abs, NLC_ABS, "absolute value"),
+    ZRN_MATH(sqrt, NLC_SQRT, "square root"),
+    ZRN_MATH(sign, NLC_SIGN, "sign (-1, 0 or 1)"),
+    ZRN_MATH(erf, NLC_ERF, "error function"),
+    ZRN_MATH(erfc, NLC_ERFC, "complementary error function"),
+    {"max", zarnexmod_max, METH_VARARGS, "max(t1, t2, ...) or max(collection): the largest of the expressions"},
+    {"min", zarnexmod_min, METH_VARARGS, "min(t1, t2, ...) or min(collection): the smallest of the expressions"},
+    {"user", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(zarnexmod_user)), METH_VARARGS | METH_KEYWORDS,
+     "user(f, t1, t2, ..., derivatives='never'): the value of the Python function f at the expressions; with "
+     "derivatives 'always' (or True) f returns (value, d1, d2, ...) whenever derivatives are asked for, with "
+     "'ondemand' it receives the values and then the deltas and returns the tuple only when deltas are given"},
+    {"pwl", zarnexmod_pwl, METH_O,
+     "pwl({(a1, b1): f1, (a2, b2): f2, ...}): the piecewise-linear function of one variable that equals the "
+     "linear fk on [ak, bk]; add None: x when every fk is constant"},
+    {"evaluate", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(zarnexmod_evaluate)),
+     METH_VARARGS | METH_KEYWORDS,
+     "evaluate(*args, problem=None, solution=None): the values of variables and expressions (in containers and "
+     "arrays of any shape) for a solution given as a dictionary variable -> value, or as a list or array over the "
+     "columns of problem (its current solution when omitted)"},
+    {"_userfunc_call", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(zarnexmod__userfunc_call)),
+     METH_VARARGS | METH_KEYWORDS,
+     "Internal, for the test suite only: calls a user function registered with a problem through the library. "
+     "Not part of the API."},
     {"_convert_test", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(zarnexmod__convert_test)),
      METH_VARARGS | METH_KEYWORDS,
      "Internal, for the test suite only: runs one argument converter of the bound methods and returns what it "

@@ -2,6 +2,7 @@
 // parts go where convertExpr puts them, every nonlinear part becomes a
 // formula in the parsed (postfix) token format of the nonlinear component.
 #include "nonlinear/convert.h"
+#include "nonlinear/functions.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -176,10 +177,20 @@ class Tokens {
     int code = n->code;
     if (code < 0 || code >= NLC_COUNT || n->operands == nullptr)
       return zrn_model_error("Unrecognized member of a nonlinear expression");
-    if (nonlin_is_user_code(code))
-      return zrn_model_error("User functions cannot be sent to a problem yet: remove user() from the expression");
     Py_ssize_t count = 0;
     PyObject *const *items = operand_items(n->operands, &count);
+    if (nonlin_is_user_code(code)) {
+      if (!PyTuple_Check(n->operands) || count < 1 || !PyCallable_Check(items[0]))
+        return zrn_model_error("First argument of a user() operator must be the function itself");
+      int index = -1;
+      if (createUserFunction(p_, n->operands, &index, code) != 0) return -1;
+      // The arguments in reverse order; the callable itself writes no token.
+      put(ZRN_TOK_ARGS, 0.0);
+      for (Py_ssize_t i = count - 1; i >= 1; --i)
+        if (any(items[i], depth - 1) != 0) return -1;
+      put(ZRN_TOK_FUN, index);
+      return 0;
+    }
     PyObject *single = n->operands;
     switch (code) {
       case NLC_SUM:

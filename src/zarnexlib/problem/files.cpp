@@ -303,7 +303,7 @@ void install(problem_s *p, Rebuilt *r) {
   p->varmap = std::exchange(r->varmap, nullptr);
   p->conmap = std::exchange(r->conmap, nullptr);
   p->sosmap = std::exchange(r->sosmap, nullptr);
-  userfuncmap_free(&p->userfuncs);
+  // The user functions stay: the nonlinear problem keeps them registered.
   p->nl_equals_col = -1;
   p->n_nonlinear = 0;
   p->nl_objective = 0;

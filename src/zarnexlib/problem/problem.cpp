@@ -16,6 +16,7 @@
 #include "module/errors.h"
 #include "module/parse.h"
 #include "module/pyref.h"
+#include "nonlinear/functions.h"
 #include "problem/controls.h"
 #include "problem/output.h"
 #include "problem/visitor.h"
@@ -298,6 +299,8 @@ PyObject *problem_copy(PyObject *self, PyObject *) {
   if (problem_apply_default_controls(dst) != 0) return failed();
   if (zrnxapi::CallLib(ZRNXcopyprob, dst->prob, src->prob, "") != 0) return failed();
   if (dst->nlprob && src->nlprob && zrnxapi::CallLib(ZRNLcopyprob, dst->nlprob, src->nlprob) != 0) return failed();
+  // The copy calls the user functions through records of its own.
+  if (dst->nlprob && src->nlprob && zrn_userfuncs_copy(dst, src) != 0) return failed();
   if (zrnxapi::CallLib(ZRNXcopycontrols, dst->prob, src->prob) != 0) return failed();
   if (dst->nlprob && src->nlprob && zrnxapi::CallLib(ZRNLcopycontrols, dst->nlprob, src->nlprob) != 0) return failed();
   if (register_messages(dst) != 0) return failed();

@@ -16,6 +16,7 @@
 #include "module/env.h"
 #include "module/errors.h"
 #include "module/pyref.h"
+#include "nonlinear/functions.h"
 #include "problem/controls.h"
 #include "problem/problem.h"
 #include "problem/rows.h"
@@ -252,59 +253,6 @@ PyObject *shaped_vector(problem_s *p, int which, PyObject *args) {
   }
 }
 
-// The solution shaped like one argument: values for variables, indices and
-// names, the same kind of container for containers.
-PyObject *structured_value(problem_s *p, PyObject *arg, const std::vector<double> &sol, int depth) {
-  if (depth <= 0) return model_error("Maximum recursion (inclusion) level reached");
-  if (problem_refuse_bool_index(arg) != 0) return nullptr;
-  if (PyUnicode_Check(arg) || PyBytes_Check(arg) || var_Check(arg) || problem_is_index_arg(arg))
-    return value_of(p, VEC_SOLUTION, arg, sol);
-  int kind = getExprType(arg);
-  if (kind == EXPR_INVALID) PyErr_Clear();
-  if (kind == EXPR_LINTERM || kind == EXPR_QUADTERM || kind == EXPR_EXPRESSION || kind == EXPR_NONLINEAR)
-    return model_error("Evaluating expressions in getSolution is not supported yet: pass variables, indices or names");
-  if (PyDict_Check(arg)) {
-    PyRef out(PyDict_New());
-    if (!out) return nullptr;
-    PyObject *key, *value;
-    Py_ssize_t pos = 0;
-    while (PyDict_Next(arg, &pos, &key, &value)) {
-      PyRef v(structured_value(p, value, sol, depth - 1));
-      if (!v || PyDict_SetItem(out.get(), key, v.get()) != 0) return nullptr;
-    }
-    return out.release();
-  }
-  if (zrn_is_ndarray(arg)) {
-    // The same shape with float values.
-    PyRef nested(PyObject_CallMethod(arg, "tolist", nullptr));
-    if (!nested) return nullptr;
-    PyRef values(structured_value(p, nested.get(), sol, depth - 1));
-    if (!values) return nullptr;
-    PyRef numpy(PyImport_ImportModule("numpy"));
-    if (!numpy) return nullptr;
-    PyRef shape(PyObject_GetAttrString(arg, "shape"));
-    if (!shape) return nullptr;
-    PyRef arr(PyObject_CallMethod(numpy.get(), "array", "Os", values.get(), "float64"));
-    if (!arr) return nullptr;
-    return PyObject_CallMethod(arr.get(), "reshape", "O", shape.get());
-  }
-  if (PyList_Check(arg) || PyTuple_Check(arg) || PyIter_Check(arg) || PySequence_Check(arg)) {
-    bool tuple = PyTuple_Check(arg);
-    PyRef seq(PySequence_List(arg));
-    if (!seq) return nullptr;
-    Py_ssize_t n = PyList_GET_SIZE(seq.get());
-    PyRef out(PyList_New(n));
-    if (!out) return nullptr;
-    for (Py_ssize_t i = 0; i < n; ++i) {
-      PyObject *v = structured_value(p, PyList_GET_ITEM(seq.get(), i), sol, depth - 1);
-      if (v == nullptr) return nullptr;
-      PyList_SET_ITEM(out.get(), i, v);
-    }
-    return tuple ? PyList_AsTuple(out.get()) : out.release();
-  }
-  return model_error("Incorrect object(s) passed: need index, variable, constraint, or SOS");
-}
-
 // ---- methods -----------------------------------------------------------------------
 
 PyObject *problem_solve(PyObject *self, PyObject *args, PyObject *kwargs) {
@@ -351,8 +299,10 @@ PyObject *problem_getSolution(PyObject *self, PyObject *args, PyObject *kwargs) 
   try {
     std::vector<double> sol;
     if (read_vector(p, VEC_SOLUTION, &sol) != 0) return nullptr;
-    if (nargs == 1) return structured_value(p, PyTuple_GET_ITEM(args, 0), sol, ZRN_VISIT_DEPTH);
-    return structured_value(p, args, sol, ZRN_VISIT_DEPTH);
+    // Variables, indices, names and expressions of any kind, shaped like the
+    // arguments.
+    zrn_eval_context ctx{p, sol.data(), sol.size(), nullptr, true};
+    return scan_args_expressions(args, &ctx, ZRN_EVAL_SOLUTION);
   } catch (const std::bad_alloc &) {
     return PyErr_NoMemory();
   }
@@ -461,7 +411,7 @@ PyMethodDef problem_solve_methods[] = {
     {"optimize", kw<problem_solve>(), METH_VARARGS | METH_KEYWORDS,
      "optimize(flags=''): solves the problem; returns (solve status, solution status)"},
     {"getSolution", kw<problem_getSolution>(), METH_VARARGS | METH_KEYWORDS,
-     "getSolution(*args, flatten=False): values of variables, indices or names"},
+     "getSolution(*args, flatten=False): values of variables, indices, names or expressions"},
     {"getDual", problem_getDual, METH_VARARGS, "Dual values of rows"},
     {"getSlack", problem_getSlack, METH_VARARGS, "Slacks of rows"},
     {"getRCost", problem_getRCost, METH_VARARGS, "Reduced costs of columns"},

@@ -174,7 +174,7 @@ ZRNX_EXPORT int ZRNLcopyprob(ZRNLprob dest, ZRNLprob src) {
     } catch (const Error &e) {
       fail(e.code(), "ZRNLcopyprob: %s; copy the problem with ZRNXcopyprob first", e.what());
     }
-    s.nuserfuncs = from.store.nuserfuncs;
+    s.userfuncs = from.store.userfuncs;
   });
 }
 
@@ -204,7 +204,7 @@ ZRNX_EXPORT int ZRNLreadprob(ZRNLprob nlprob, const char *filename, const char *
       SigintGuard sigint;
       p.interruptReason.store(0);
       io::ReadWatch watch(&p.interruptReason, &sigintFlag());
-      nl::readNlFile(filename, fresh, d, s.nuserfuncs);
+      nl::readNlFile(filename, fresh, d, s.nuserfuncs());
     }
     fresh.version = p.store.version + 1;
     p.store = std::move(fresh);  // the observer empties the nonlinear store here

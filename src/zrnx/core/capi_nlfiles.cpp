@@ -79,7 +79,7 @@ ZRNX_EXPORT int ZRNLrestore(ZRNLprob nlprob, const char *probname, const char * 
     if (withNl) {
       // Everything is read and checked before the problem changes.
       ProblemStore fromNl;
-      nl::readNlFile(nlpath, fromNl, d, s.nuserfuncs);
+      nl::readNlFile(nlpath, fromNl, d, s.nuserfuncs());
       zrnx_problem check;
       io::restoreProblem(check, f);
       if (!sameModel(check.store, fromNl))

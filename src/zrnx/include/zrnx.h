@@ -476,6 +476,43 @@ ZRNX_API int ZRNLgetcoefs(ZRNLprob nlprob, int *ncoefs, int *rowind, int *colind
 ZRNX_API int ZRNLgetcoefformula(ZRNLprob nlprob, int row, int col, double *factor, int parsed,
                                 int maxtypes, int *ntypes, int *type, double *value);
 
+/* ---- user functions ----------------------------------------------------------
+   A user function computes one value from nin inputs; formulas call it with
+   a user-function token (type 11) whose value is the index that
+   ZRNLadduserfunction returned (0, 1, ... in the order of registration).
+   kind ZRNL_USERFUNC_VALUE: fn is a ZRNLuserfuncvalue, which returns the
+     value; it reports a failure by calling ZRNLsetfunctionerror on the
+     nonlinear problem before it returns.
+   kind ZRNL_USERFUNC_DERIV: fn is a ZRNLuserfuncderiv, which writes the value
+     and, when deltas is not null, the partial derivative for every input
+     whose delta is nonzero; it returns 0, or nonzero for a failure.
+   The library may call a function from any of its threads, with the context
+   given at registration. */
+#define ZRNL_USERFUNC_VALUE 2
+#define ZRNL_USERFUNC_DERIV 5
+typedef double (*ZRNLuserfuncvalue)(const double *values, void *context);
+typedef int (*ZRNLuserfuncderiv)(const double *values, const double *deltas, double *value,
+                                 double *partials, void *context);
+/* nout must be 1 and options 0 (no others are defined yet). */
+ZRNX_API int ZRNLadduserfunction(ZRNLprob nlprob, const char *name, int kind, int nin, int nout,
+                                 int options, void (*fn)(void), void *context, int *index);
+/* Name (a buffer of at least 64 bytes), kind and number of inputs of a
+   registered function; any output may be null. */
+ZRNX_API int ZRNLgetuserfunction(ZRNLprob nlprob, int index, char *name, int *kind, int *nin);
+/* Points registered function index at another entry (fn, when not null;
+   it must be of the same kind) and context.  Used after ZRNLcopyprob, which
+   gives the copy the same functions with the same contexts. */
+ZRNX_API int ZRNLchguserfunction(ZRNLprob nlprob, int index, void (*fn)(void), void *context);
+/* Called by a value-only function to report that it could not compute. */
+ZRNX_API int ZRNLsetfunctionerror(ZRNLprob nlprob);
+/* Calls function index at values as the solver does: the value into *value,
+   and with deltas (nin entries) not null the partial derivatives into
+   partials (nin entries; those of zero deltas are left as they were).  A
+   value-only function given deltas fails.  A function that reports failure
+   fails the call, naming it. */
+ZRNX_API int ZRNLevaluserfunction(ZRNLprob nlprob, int index, const double *values,
+                                  const double *deltas, double *value, double *partials);
+
 /* Nonlinear variable record of a column; every null argument is left as it
    is.  detrow -1 detaches the column from its determining row. */
 ZRNX_API int ZRNLchgvar(ZRNLprob nlprob, int col, const int *detrow, const double *initstepbound,

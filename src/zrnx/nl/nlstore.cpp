@@ -79,7 +79,7 @@ std::vector<std::pair<int, NlCoef>> NlStore::readCoefs(int n, const int *rowind,
     if (fstart[k + 1] < fstart[k])
       fail(kErrArgument, "The formula starts decrease at formula %d (%d after %d)", k, fstart[k + 1], fstart[k]);
   if (fstart[n] > 0 && (!type || !value)) fail(kErrArgument, "The token types or values are missing");
-  nl::FormulaLimits lim{s.ncols(), nuserfuncs};
+  nl::FormulaLimits lim{s.ncols(), nuserfuncs()};
   out.reserve(static_cast<size_t>(n));
   for (int k = 0; k < n; ++k) {
     int r = rowind[k], c = colind[k];

@@ -26,6 +26,7 @@
 
 #include "core/store.hpp"
 #include "nl/formula.hpp"
+#include "nl/userfunc.hpp"
 
 struct zrnx_problem;
 
@@ -72,8 +73,10 @@ class NlStore final : public StoreObserver {
 
   int64_t ncoefs() const;
   bool empty() const { return d_.rows.empty(); }
-  // Number of user functions that formulas may call (none are registered yet).
-  int nuserfuncs = 0;
+  // The user functions that formulas may call (nl/userfunc.hpp).  They
+  // belong to the nonlinear problem and stay when the model is replaced.
+  nl::UserFunctions userfuncs;
+  int nuserfuncs() const { return userfuncs.size(); }
 
   // ---- coefficients ----------------------------------------------------------
   // fstart has n + 1 entries; formula k is tokens fstart[k] .. fstart[k+1]-1,
