@@ -11,3 +11,24 @@ def stopped_library():
     yield
     while zarnex.free():
         pass
+
+
+def textbook_lp():
+    """max 3x + 5y  s.t.  c1: x <= 4, c2: 2y <= 12, c3: 3x + 2y <= 18; the
+    optimum is (2, 6) with objective 36 and duals (0, 1.5, 1)."""
+    p = zarnex.problem(name="textbook")
+    p.setOutputEnabled(False)
+    x = zarnex.var(name="x")
+    y = zarnex.var(name="y")
+    p.addVariable(x, y)
+    c1 = zarnex.constraint(x <= 4, name="c1")
+    c2 = zarnex.constraint(2 * y <= 12, name="c2")
+    c3 = zarnex.constraint(3 * x + 2 * y <= 18, name="c3")
+    p.addConstraint(c1, c2, c3)
+    p.setObjective(3 * x + 5 * y, sense=zarnex.maximize)
+    return p, x, y, c1, c2, c3
+
+
+@pytest.fixture
+def textbook():
+    return textbook_lp()

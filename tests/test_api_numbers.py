@@ -8,22 +8,9 @@ import math
 import pytest
 
 import zarnex
+from conftest import textbook_lp
 
 NAN, INF = math.nan, math.inf
-
-
-def textbook():
-    p = zarnex.problem(name="textbook")
-    p.setOutputEnabled(False)
-    x = zarnex.var(name="x")
-    y = zarnex.var(name="y")
-    p.addVariable(x, y)
-    c1 = zarnex.constraint(x <= 4, name="c1")
-    c2 = zarnex.constraint(2 * y <= 12, name="c2")
-    c3 = zarnex.constraint(3 * x + 2 * y <= 18, name="c3")
-    p.addConstraint(c1, c2, c3)
-    p.setObjective(3 * x + 5 * y, sense=zarnex.maximize)
-    return p, x, y, c1, c2, c3
 
 
 LOWER_PLUS_INF = "a lower limit may be -infinity (none) but not +infinity"
@@ -64,7 +51,7 @@ FINITE = "only finite values are allowed"
      f"Upper bound of new column 0 is -infinity (-inf): {UPPER_MINUS_INF}"),
 ], ids=lambda v: v if isinstance(v, str) and len(v) < 12 else None)
 def test_members_refuse_numbers_the_library_refuses(call, message):
-    p, *rest = textbook()
+    p, *rest = textbook_lp()
     with pytest.raises(zarnex.SolverError) as err:
         call(p, *rest)
     assert str(err.value) == message
@@ -74,7 +61,7 @@ def test_members_refuse_numbers_the_library_refuses(call, message):
 
 
 def test_addrows_refuses_an_infinite_coefficient_in_the_body_it_builds():
-    p, x, y, c1, c2, c3 = textbook()
+    p, x, y, c1, c2, c3 = textbook_lp()
     with pytest.raises(zarnex.ModelError, match="^Invalid number in expression: infinite coefficient or constant$"):
         p.addrows(["E"], [1.0], [0, 2], [x, y], [1.0, -INF])
     assert (p.attributes.cols, p.attributes.rows) == (2, 3)
@@ -83,7 +70,7 @@ def test_addrows_refuses_an_infinite_coefficient_in_the_body_it_builds():
 
 
 def test_infinite_limits_on_their_own_side_are_accepted():
-    p, x, y, c1, c2, c3 = textbook()
+    p, x, y, c1, c2, c3 = textbook_lp()
     p.chgbounds([x, x], ["L", "U"], [-INF, 1e20])
     p.chgrhs([c1], [INF])
     p.addrows(["G"], [-INF], [0, 1], [y], [1.0])

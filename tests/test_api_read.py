@@ -12,18 +12,8 @@ import zarnex
 
 
 @pytest.fixture
-def lp():
-    p = zarnex.problem(name="textbook")
-    p.setOutputEnabled(False)
-    x = zarnex.var(name="x")
-    y = zarnex.var(name="y")
-    p.addVariable(x, y)
-    c1 = zarnex.constraint(x <= 4, name="c1")
-    c2 = zarnex.constraint(2 * y <= 12, name="c2")
-    c3 = zarnex.constraint(3 * x + 2 * y <= 18, name="c3")
-    p.addConstraint(c1, c2, c3)
-    p.setObjective(3 * x + 5 * y, sense=zarnex.maximize)
-    return p, x, y, c1, c2, c3
+def lp(textbook):
+    return textbook
 
 
 def solved(lp):

@@ -6,27 +6,14 @@ import inspect
 import pytest
 
 import zarnex
+from conftest import textbook_lp
 
 EXCEPTIONS = (TypeError, ValueError, OverflowError, zarnex.ModelError, zarnex.InterfaceError, zarnex.SolverError)
 SECTIONS = ["Purpose:", "Synopsis:", "Arguments:", "Example:", "Further information:", "Related topics:"]
 
 
-def textbook():
-    p = zarnex.problem(name="textbook")
-    p.setOutputEnabled(False)
-    x = zarnex.var(name="x")
-    y = zarnex.var(name="y")
-    p.addVariable(x, y)
-    c1 = zarnex.constraint(x <= 4, name="c1")
-    c2 = zarnex.constraint(2 * y <= 12, name="c2")
-    c3 = zarnex.constraint(3 * x + 2 * y <= 18, name="c3")
-    p.addConstraint(c1, c2, c3)
-    p.setObjective(3 * x + 5 * y, sense=zarnex.maximize)
-    return p, x, y, c1, c2, c3
-
-
 def members():
-    p = textbook()[0]
+    p = textbook_lp()[0]
     return sorted(n for n in dir(p) if (getattr(p, n).__doc__ or "").startswith("Purpose:"))
 
 
@@ -62,7 +49,7 @@ BAD_ARGUMENTS = {
 @pytest.mark.parametrize("name", MEMBERS)
 def test_sweep_bad_calls(name, mode, tmp_path, monkeypatch):
     monkeypatch.chdir(tmp_path)
-    p, *_ = textbook()
+    p, *_ = textbook_lp()
     p.solve()
     args = [] if mode == "no_arguments" else BAD_ARGUMENTS[mode](len(parameters(p, name)))
     try:
@@ -81,7 +68,7 @@ def test_sweep_bad_calls(name, mode, tmp_path, monkeypatch):
 
 @pytest.mark.parametrize("name", MEMBERS)
 def test_members_of_a_released_problem(name):
-    p = textbook()[0]
+    p = textbook_lp()[0]
     with p:
         pass
     args = [None] * len(parameters(p, name))
@@ -92,7 +79,7 @@ def test_members_of_a_released_problem(name):
 @pytest.mark.parametrize("name", MEMBERS)
 def test_docstring_sections_signature_and_example(name, tmp_path, monkeypatch):
     monkeypatch.chdir(tmp_path)
-    p, x, y, c1, c2, c3 = textbook()
+    p, x, y, c1, c2, c3 = textbook_lp()
     p.solve()
     doc = getattr(p, name).__doc__
     places = [doc.find("\n" + s) if i else doc.find(s) for i, s in enumerate(SECTIONS)]
