@@ -22,8 +22,8 @@ def knapsack():
     p.setOutputEnabled(False)
     v = [zarnex.var(vartype=zarnex.binary, name=n) for n in "abcde"]
     p.addVariable(v)
-    p.addConstraint(zarnex.Dot([4, 6, 3, 4, 5], v) <= 12)
-    p.setObjective(zarnex.Dot([10, 13, 7, 8, 9], v), sense=zarnex.maximize)
+    p.addConstraint(zarnex.Sum(w * x for w, x in zip([4, 6, 3, 4, 5], v)) <= 12)
+    p.setObjective(zarnex.Sum(c * x for c, x in zip([10, 13, 7, 8, 9], v)), sense=zarnex.maximize)
     return p
 
 
@@ -39,13 +39,13 @@ def result(path):
     assert lines[0] == "TUNER RESULT" and lines[3] == "trials" and lines[-1] == "END"
     head = lines[1].split()
     trials = [line.split() for line in lines[4:-2]]
-    return dict(zip(head[::2], map(float, head[1::2]))), lines[2].split()[1], trials, lines[-2].split()
+    return dict(zip(head[::2], map(float, head[1::2]))), lines[2].split()[1], trials, lines[-2].split()[1:]
 
 
 @pytest.mark.parametrize("make, flags, optimum, settings", [
-    ("textbook", "", 36.0, 9),   # an LP: the settings that change only MIP controls are skipped
+    ("textbook", "", 36.0, 10),   # an LP: the settings that change only MIP controls are skipped
     ("knapsack", "", knapsack_optimum(), 14),
-    ("knapsack", "l", None, 9),  # its LP relaxation
+    ("knapsack", "l", None, 10),  # its LP relaxation
 ])
 def test_tune_within_its_budget_keeps_the_best_and_the_optimum(make, flags, optimum, settings, textbook,
                                                                tmp_path):
@@ -120,7 +120,7 @@ def test_tuneprobsetfile_tunes_over_the_problems_of_a_set(tmp_path, textbook):
     p.tuneprobsetfile(str(tmp_path / "models.set"), 0)
     _, ended, trials, _ = result(tmp_path / "set.tun")
     # ifmip 0: the LP relaxations, so the MIP-only settings are skipped.
-    assert {t[0] for t in trials} <= {"current", *(b.split()[0] for b in BUILTIN[:8])}
+    assert {t[0] for t in trials} <= {"current", *(b.split()[0] for b in BUILTIN[:8] + BUILTIN[-1:])}
     assert [t[1] for t in trials[:2]] == ["lp1.lp", "knap.mps"]
     assert [float(t[6]) for t in trials[:2]] == pytest.approx([36.0, 167 / 6])
     p.solve()

@@ -54,8 +54,10 @@ void fourColumns(ZRNXprob p) {
 }
 
 std::string tempName(const char *ext) {
-  return ::testing::TempDir() + "zrnx_dirs_" +
-         ::testing::UnitTest::GetInstance()->current_test_info()->name() + ext;
+  std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  for (char &c : name)
+    if (c == '/') c = '_';
+  return ::testing::TempDir() + "zrnx_dirs_" + name + ext;
 }
 
 void writeText(const std::string &path, const std::string &text) {
@@ -259,14 +261,14 @@ TEST(StrongBranch, InfeasibleChangesAndTheIterationLimit) {
   load(p, smallMip());
   ASSERT_EQ(ZRNXlpoptimize(p, ""), 0) << probError(p);
   int cols[] = {0, 0, 1};
-  char type[] = {'L', 'B', 'U'};
+  char type[] = {'L', 'U', 'U'};
   double val[] = {5, -1, 1};
   double obj[3];
   int status[3];
   ASSERT_EQ(ZRNXstrongbranch(p, 3, cols, type, val, 1000, obj, status), 0) << probError(p);
   EXPECT_EQ(status[0], 2);  // 6x <= 24 cannot hold with x >= 5
   EXPECT_EQ(obj[0], -kInf);
-  EXPECT_EQ(status[1], 2);  // below the lower bound 0
+  EXPECT_EQ(status[1], 2);  // an upper bound below the lower bound 0
   // With no iteration allowed, the branch y <= 1 is left unfinished at a
   // bound no better than the LP optimum and no worse than the branch's.
   int col = 1;

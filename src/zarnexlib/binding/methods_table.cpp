@@ -700,9 +700,7 @@ const member_def member_table[] = {
                 "preferred branches and up and down pseudo-costs.  Directives are kept with the problem (they "
                 "follow deletions of columns); the engine's branch-and-bound cannot take them, they take effect "
                 "in the library's own tree search, which is not built yet.",
-     .example = "p.loaddirs([x], [10], ['U'])
-cols, prios, dirs, up, down = [], [], [], [], []
-"
+     .example = "p.loaddirs([x], [10], ['U'])\ncols, prios, dirs, up, down = [], [], [], [], []\n"
                 "p.getdirs(cols, prios, dirs, up, down)",
      .related = "loaddirs, loadbranchdirs, writedirs"},
     {.name = "loaddirs",
@@ -744,8 +742,7 @@ cols, prios, dirs, up, down = [], [], [], [], []
      .call = [](ZRNXprob p, C &c) { return ZRNXreaddirs(p, c.v[0].s); },
      .purpose = "Replaces the branching directives by those of a directions file (default extension .dir), whose "
                 "columns are named; a bad file changes nothing.",
-     .example = "p.writedirs('prio.dir')
-p.readdirs('prio.dir')", .related = "writedirs, loaddirs"},
+     .example = "p.writedirs('prio.dir')\np.readdirs('prio.dir')", .related = "writedirs, loaddirs"},
     {.name = "writedirs", .args = {val("filename", 's')}, .nreq = 1,
      .call = [](ZRNXprob p, C &c) { return ZRNXwritedirs(p, c.v[0].s); },
      .purpose = "Writes the branching directives to a directions file (default extension .dir): one line per "
@@ -766,9 +763,7 @@ p.readdirs('prio.dir')", .related = "writedirs, loaddirs"},
                 "unfinished at the iteration limit (the objective of the basis reached), 5 unbounded, 0 not "
                 "started (interrupted).  Needs a basis: solve the LP relaxation (lpoptimize) or load one first.  "
                 "The problem and its solution do not change.",
-     .example = "p.lpoptimize()
-objs, stats = [], []
-p.strongbranch([x, x], ['U', 'L'], [1.0, 2.0], 100, objs, stats)",
+     .example = "p.lpoptimize()\nobjs, stats = [], []\np.strongbranch([x, x], ['U', 'L'], [1.0, 2.0], 100, objs, stats)",
      .related = "lpoptimize, loadbasis, chgbounds"},
 
     // ---- Controls ---------------------------------------------------------------
@@ -854,8 +849,7 @@ p.strongbranch([x, x], ['U', 'L'], [1.0, 2.0], 100, objs, stats)",
                 "file (controls.tunerresultfile, or '<problem name>.tun').  The problem's solution does not "
                 "change.  Flags: 'l' tune the LP relaxation, 'g' the problem with its integrality.  An interrupt "
                 "stops it after the running trial, keeping the best setting found so far.",
-     .example = "p.controls.tunermaxtime = 2
-p.tune()", .related = "tunerwritemethod, tunerreadmethod, tuneprobsetfile"},
+     .example = "p.controls.tunermaxtime = 2\np.tune()", .related = "tunerwritemethod, tunerreadmethod, tuneprobsetfile"},
     {.name = "tuneprobsetfile", .args = {val("setfile", 's'), val("ifmip", 'i', "-1"), val("sense", 'i', "0")},
      .nreq = 1, .mutates = true, .long_run = true,
      .call = [](ZRNXprob p, C &c) { return ZRNXtuneprobsetfile(p, c.v[0].s, c.v[1].i, c.v[2].i); },
@@ -874,8 +868,7 @@ p.tune()", .related = "tunerwritemethod, tunerreadmethod, tuneprobsetfile"},
      .call = [](ZRNXprob p, C &c) { return ZRNXtunerreadmethod(p, c.v[0].s); },
      .purpose = "Reads a method file (as tunerwritemethod writes it): its settings replace the ones the tuner "
                 "tries; a bad file changes nothing.",
-     .example = "p.tunerwritemethod('method.txt')
-p.tunerreadmethod('method.txt')", .related = "tunerwritemethod, tune"},
+     .example = "p.tunerwritemethod('method.txt')\np.tunerreadmethod('method.txt')", .related = "tunerwritemethod, tune"},
 
     // ---- Loading a whole problem --------------------------------------------------
     {.name = "loadproblem",
