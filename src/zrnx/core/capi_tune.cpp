@@ -24,24 +24,15 @@ SolveMode tuneMode(const char *flags) {
 
 // A problem read through the library's own reader, for the set of problems.
 struct ReadProb {
-  ZRNXprob h = nullptr;
+  ScratchProblem scratch;
   explicit ReadProb(const std::string &file) {
-    if (ZRNXcreateprob(&h) != 0) fail(kErrGeneric, "Could not create a problem to read %s", file.c_str());
-    if (ZRNXreadprob(h, file.c_str(), "") != 0) {
+    if (ZRNXreadprob(scratch.handle(), file.c_str(), "") != 0) {
       char text[ZRNX_MAXMESSAGELENGTH] = {0};
-      ZRNXgetlasterror(h, text);
-      std::string msg = text;
-      ZRNXdestroyprob(h);
-      h = nullptr;
-      throw Error(kErrArgument, msg);
+      ZRNXgetlasterror(scratch.handle(), text);
+      throw Error(kErrArgument, text);
     }
   }
-  ReadProb(const ReadProb &) = delete;
-  ReadProb &operator=(const ReadProb &) = delete;
-  ~ReadProb() {
-    if (h) ZRNXdestroyprob(h);
-  }
-  ProblemStore &store() { return checkProb(h).store; }
+  ProblemStore &store() { return scratch.get().store; }
 };
 
 }  // namespace

@@ -124,7 +124,8 @@ void setControl(std::vector<CaValue> &values, int id, double v) {
 }
 
 Outcome runTrial(Problem &p, const TuneCase &c, const TuneSetting &s, double limit) {
-  Problem t;
+  ScratchProblem scratch;
+  Problem &t = scratch.get();
   t.store = *c.store;
   t.values = p.values;
   for (const auto &[id, v] : s.controls) setControl(t.values, id, v);
@@ -156,6 +157,14 @@ std::string controlsText(const TuneSetting &s) {
 }
 
 }  // namespace
+
+ScratchProblem::ScratchProblem() {
+  if (ZRNXcreateprob(&h_) != 0) fail(kErrGeneric, "Could not create a problem to work on: the library is not started");
+}
+
+ScratchProblem::~ScratchProblem() {
+  if (h_) ZRNXdestroyprob(h_);
+}
 
 void tuneProblems(Problem &p, const std::vector<TuneCase> &cases) {
   const double budget = p.dblControl(ca::kTunerMaxTime);
