@@ -152,3 +152,40 @@ def test_a_zero_budget_is_refused(textbook):
     p.controls.tunermaxtime = 0
     with pytest.raises(zarnex.SolverError, match=r"^The tuner's time budget \(control TUNERMAXTIME\) is 0"):
         p.tune()
+
+
+def market_split(rows=4, cols=30, seed=777):
+    """Equality rows with random weights over binaries plus slack columns: branch
+    and bound needs far longer than the budgets here to prove the optimum."""
+    a = []
+    for _ in range(rows * cols):
+        seed = (seed * 1103515245 + 12345) % 2**31
+        a.append(seed % 100)
+    x = [zarnex.var(vartype=zarnex.binary) for _ in range(cols)]
+    up, down = [zarnex.var() for _ in range(rows)], [zarnex.var() for _ in range(rows)]
+    p = zarnex.problem(name="split")
+    p.setOutputEnabled(False)
+    p.addVariable(x, up, down)
+    for i in range(rows):
+        r = a[i * cols:(i + 1) * cols]
+        p.addConstraint(zarnex.Sum(r[j] * x[j] for j in range(cols)) + up[i] - down[i] == sum(r) // 2)
+    p.setObjective(zarnex.Sum(up) + zarnex.Sum(down))
+    return p
+
+
+def test_mip_trials_stopped_at_their_limit_are_measured_by_gap_and_bound(tmp_path):
+    p = market_split()
+    p.controls.tunermaxtime = 1.5
+    p.controls.tunerresultfile = str(tmp_path / "split.tun")
+    start = time.monotonic()
+    p.tune()
+    took = time.monotonic() - start
+    head, ended, trials, best = result(tmp_path / "split.tun")
+    assert took < 1.5 + 2.0
+    assert head["trial_limit"] == pytest.approx(1.5 / 14)
+    assert ended in ("completed", "budget") and trials[0][0] == "current"
+    for name, prob, outcome, seconds, gap, bound, obj in trials:
+        assert outcome in ("stopped", "stopped_with_solution", "optimal")
+        if outcome == "stopped_with_solution":
+            assert 0 <= float(bound) <= float(obj) and float(gap) >= 0
+    assert best[0] in [t[0] for t in trials]

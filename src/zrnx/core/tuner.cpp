@@ -70,10 +70,12 @@ struct Outcome {
 
 // The measure of a setting over all problems, compared in this order: fewer
 // unfinished runs, a smaller sum of gaps (a run without a solution counts as
-// a gap of 1e6), better bounds of the runs without a solution, less time.
+// a gap of 1e6), better objective values of the runs stopped with a
+// solution, better bounds of the runs stopped without one, less time.  Values
+// are summed as if minimising.
 struct Measure {
   int unfinished = 0;
-  double gaps = 0.0, bounds = 0.0, time = 0.0;
+  double gaps = 0.0, objectives = 0.0, bounds = 0.0, time = 0.0;
 };
 
 Measure measure(const std::vector<Outcome> &runs, const std::vector<TuneCase> &cases) {
@@ -86,6 +88,7 @@ Measure measure(const std::vector<Outcome> &runs, const std::vector<TuneCase> &c
       case 1:
         ++m.unfinished;
         m.gaps += o.gap;
+        m.objectives += cases[k].store->sense > 0 ? o.objective : -o.objective;
         break;
       case 2:
         ++m.unfinished;
@@ -103,10 +106,13 @@ Measure measure(const std::vector<Outcome> &runs, const std::vector<TuneCase> &c
 
 // Whether a is clearly better than b: timings must differ by 5% and a
 // millisecond, so that noise does not pick a setting.
+bool differ(double a, double b) { return std::fabs(a - b) > 1e-6 * std::max(1.0, std::fabs(b)); }
+
 bool better(const Measure &a, const Measure &b) {
   if (a.unfinished != b.unfinished) return a.unfinished < b.unfinished;
-  if (std::fabs(a.gaps - b.gaps) > 1e-6 * std::max(1.0, std::fabs(b.gaps))) return a.gaps < b.gaps;
-  if (std::fabs(a.bounds - b.bounds) > 1e-6 * std::max(1.0, std::fabs(b.bounds))) return a.bounds < b.bounds;
+  if (differ(a.gaps, b.gaps)) return a.gaps < b.gaps;
+  if (differ(a.objectives, b.objectives)) return a.objectives < b.objectives;
+  if (differ(a.bounds, b.bounds)) return a.bounds < b.bounds;
   return a.time < 0.95 * b.time && b.time - a.time > 1e-3;
 }
 

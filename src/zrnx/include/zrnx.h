@@ -720,8 +720,8 @@ ZRNX_API int ZRNXstrongbranch(ZRNXprob prob, int nbnds, const int *colind, const
    budget of control 8110 (TUNERMAXTIME, seconds): each trial gets the
    budget divided by the number of trials as time limit (no more than the
    problem's own time limit), and trials that no longer fit are skipped.  A
-   trial is measured by its solve time when it finishes, else by the gap (a
-   MIP with a solution) or the best bound reached; the best setting is kept on
+   trial is measured by its solve time when it finishes, else by the gap and
+   the objective value (a MIP with a solution) or the best bound reached; the best setting is kept on
    the problem as its controls (the problem's other controls stay) and a
    result file is written: control 8111 (TUNERRESULTFILE), or
    "<problem name>.tun" when it is empty.  The problem's solution does not
