@@ -56,8 +56,10 @@ def test_tune_within_its_budget_keeps_the_best_and_the_optimum(make, flags, opti
     p.tune(flags)
     took = time.monotonic() - start
     head, ended, trials, best = result(tmp_path / "out.tun")
-    assert head["budget"] == 1.5 and head["elapsed"] <= took
-    assert took < 1.5 + 2.0  # the budget, and what it takes to build and copy the small models
+    # The tuner's own clock stays within the budget; the wall clock allows
+    # for copying the small models on a loaded (or sanitized) machine.
+    assert head["budget"] == 1.5 and head["elapsed"] <= min(took, 1.5 + 0.5)
+    assert took < 1.5 + 10.0
     assert ended in ("completed", "budget")
     if ended == "completed":
         assert len(trials) == settings
@@ -181,7 +183,7 @@ def test_mip_trials_stopped_at_their_limit_are_measured_by_gap_and_bound(tmp_pat
     p.tune()
     took = time.monotonic() - start
     head, ended, trials, best = result(tmp_path / "split.tun")
-    assert took < 1.5 + 2.0
+    assert head["elapsed"] <= 1.5 + 0.5 and took < 1.5 + 10.0
     assert head["trial_limit"] == pytest.approx(1.5 / 14)
     assert ended in ("completed", "budget") and trials[0][0] == "current"
     for name, prob, outcome, seconds, gap, bound, obj in trials:
