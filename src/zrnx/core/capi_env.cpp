@@ -74,6 +74,16 @@ ZRNX_EXPORT int ZRNLcontrolcode(const char *name, int *id, int *flags) {
   });
 }
 
+ZRNX_EXPORT int ZRNXgetcadoc(int id, ZRNXcadoc *doc) {
+  return callEnv([&] {
+    need(doc, "doc");
+    const CaDef *d = findCa(id);
+    if (!d) fail(kErrUnknownId, "Unknown control or attribute id %d", id);
+    *doc = {d->name, d->id, static_cast<int>(d->type) + 1, d->kind == CaKind::Control ? 1 : 0,
+            static_cast<long long>(d->idef), d->ddef, d->sdef, d->lo, d->hi, d->meaning};
+  });
+}
+
 // ---- starts ---------------------------------------------------------------
 
 ZRNX_EXPORT int ZRNXinit(const char * /*path: no configuration is read*/) {

@@ -31,6 +31,7 @@ struct CaDef {
   double lo, hi;     // accepted range of a numeric control (inclusive)
   const char *highs; // the HiGHS option a control maps to, or nullptr
   bool hidden;       // not offered to users by name (pointer attributes)
+  const char *meaning; // what the value does or tells, one sentence for users
 };
 
 // The whole table, in its written order.
