@@ -358,7 +358,7 @@ PyGetSetDef problem_getset[] = {
     {"attributes", problem_get_attributes, nullptr,
      "The problem's attributes, read-only: p.attributes.rows (help(p.attributes) lists them)", nullptr},
     {"objattribs", problem_get_objattribs, nullptr,
-     "The attributes of each objective: p.objattribs[1].objval", nullptr},
+     "The attributes of each solve of a multi-objective run (one per priority level): p.objattribs[0].objval", nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 

@@ -177,7 +177,7 @@ const CaDef kTable[] = {
   AttInt(1397, "OBJECTIVES",
          "Number of objectives"),
   AttInt(1399, "SOLVEDOBJECTIVES",
-         "Number of objectives that the last multi-objective solve finished"),
+         "Number of solves the last solve ran: one per priority level of the objectives, each with its own attributes"),
 
   // ---- solver double attributes ----------------------------------------------
   AttDbl(2001, "LPOBJVAL",

@@ -1,0 +1,86 @@
+"""The type stubs: generated from the compiled module, never stale, and good
+enough for type checkers to check the examples and to catch a misspelt
+member."""
+
+import importlib.util
+import json
+import os
+import subprocess
+import sys
+from pathlib import Path
+
+import pytest
+
+ROOT = Path(__file__).resolve().parent.parent
+STUBS = ROOT / "python" / "zarnex" / "__init__.pyi"
+EXAMPLES = sorted(str(p) for p in (ROOT / "examples").glob("*.py"))
+REGENERATE = "PYTHONPATH=build/py/python:python python tools/gen_stubs.py"
+
+
+def generator():
+    spec = importlib.util.spec_from_file_location("gen_stubs", ROOT / "tools" / "gen_stubs.py")
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+def test_committed_stubs_are_current(tmp_path):
+    fresh = tmp_path / "__init__.pyi"
+    generator().main(["gen_stubs.py", str(fresh)])
+    assert fresh.read_text() == STUBS.read_text(), f"stale stubs: run {REGENERATE}"
+
+
+def test_stubs_cover_every_member_and_control():
+    import zarnexlib
+
+    text = STUBS.read_text()
+    for m in zarnexlib._membertable():
+        assert f"    def {m['name']}(self" in text, m["name"]
+    for e in zarnexlib._catable():
+        assert f"    {e['name']}: {e['type']}" in text or f"    def {e['name']}(self) -> {e['type']}" in text
+    assert "    def getlpsol(self, x: list[Any] | None = None, slack: list[Any] | None = None," in text
+    assert "    def chgbounds(self, colind: Sequence[_Col], bndtype: Sequence[str], bndval: Sequence[float])" in text
+
+
+def test_generator_refuses_a_typed_signature_that_differs_from_the_function():
+    gen = generator()
+    gen.TYPED_PROBLEM["solve"] = "(self, algorithm: str = '') -> None"
+    with pytest.raises(SystemExit, match="problem.solve.* does not match the runtime signature"):
+        gen.generate()
+
+
+MISSPELT = """\
+import zarnex
+p = zarnex.problem()
+p.sovle()
+p.controls.timelimt = 5
+"""
+
+
+def run_checker(args, cwd):
+    env = dict(os.environ, MYPYPATH=str(ROOT / "python"))
+    return subprocess.run([sys.executable, "-m", *args], capture_output=True, text=True, cwd=cwd, env=env,
+                          timeout=600)
+
+
+def test_mypy_checks_the_examples_against_the_stubs(tmp_path):
+    pytest.importorskip("mypy", reason="mypy is in requirements-dev.txt")
+    ok = run_checker(["mypy", "--no-incremental", "--cache-dir", str(tmp_path / "cache"), *EXAMPLES], ROOT)
+    assert ok.returncode == 0, ok.stdout + ok.stderr
+    (tmp_path / "misspelt.py").write_text(MISSPELT)
+    bad = run_checker(["mypy", "--no-incremental", "--cache-dir", str(tmp_path / "cache"), "misspelt.py"], tmp_path)
+    assert '"problem" has no attribute "sovle"' in bad.stdout
+    assert '"control" has no attribute "timelimt"' in bad.stdout
+
+
+def test_pyright_checks_the_examples_against_the_stubs(tmp_path):
+    pytest.importorskip("pyright", reason="pyright is in requirements-dev.txt")
+    config = tmp_path / "pyrightconfig.json"
+    config.write_text(json.dumps({"extraPaths": [str(ROOT / "python")], "pythonVersion": "3.11"}))
+    pyright = ["pyright", "-p", str(config), "--pythonpath", sys.executable]
+    ok = run_checker([*pyright, *EXAMPLES], tmp_path)
+    assert ok.returncode == 0, ok.stdout + ok.stderr
+    (tmp_path / "misspelt.py").write_text(MISSPELT)
+    bad = run_checker([*pyright, str(tmp_path / "misspelt.py")], tmp_path)
+    assert 'Cannot access attribute "sovle" for class "problem"' in bad.stdout
+    assert 'Cannot assign to attribute "timelimt" for class "control"' in bad.stdout
