@@ -14,6 +14,8 @@ import pytest
 ROOT = Path(__file__).resolve().parent.parent
 STUBS = ROOT / "python" / "zarnex" / "__init__.pyi"
 EXAMPLES = sorted(str(p) for p in (ROOT / "examples").glob("*.py"))
+# The stubs themselves are checked too, then the examples against them.
+CHECKED = [str(STUBS), *EXAMPLES]
 REGENERATE = "PYTHONPATH=build/py/python:python python tools/gen_stubs.py"
 
 
@@ -65,7 +67,7 @@ def run_checker(args, cwd):
 
 def test_mypy_checks_the_examples_against_the_stubs(tmp_path):
     pytest.importorskip("mypy", reason="mypy is in requirements-dev.txt")
-    ok = run_checker(["mypy", "--no-incremental", "--cache-dir", str(tmp_path / "cache"), *EXAMPLES], ROOT)
+    ok = run_checker(["mypy", "--no-incremental", "--cache-dir", str(tmp_path / "cache"), *CHECKED], ROOT)
     assert ok.returncode == 0, ok.stdout + ok.stderr
     (tmp_path / "misspelt.py").write_text(MISSPELT)
     bad = run_checker(["mypy", "--no-incremental", "--cache-dir", str(tmp_path / "cache"), "misspelt.py"], tmp_path)
@@ -78,7 +80,7 @@ def test_pyright_checks_the_examples_against_the_stubs(tmp_path):
     config = tmp_path / "pyrightconfig.json"
     config.write_text(json.dumps({"extraPaths": [str(ROOT / "python")], "pythonVersion": "3.11"}))
     pyright = ["pyright", "-p", str(config), "--pythonpath", sys.executable]
-    ok = run_checker([*pyright, *EXAMPLES], tmp_path)
+    ok = run_checker([*pyright, *CHECKED], tmp_path)
     assert ok.returncode == 0, ok.stdout + ok.stderr
     (tmp_path / "misspelt.py").write_text(MISSPELT)
     bad = run_checker([*pyright, str(tmp_path / "misspelt.py")], tmp_path)

@@ -70,7 +70,7 @@ MATH_FUNCTIONS = ["sin", "cos", "tan", "asin", "acos", "atan", "exp", "log", "lo
 MATH_SIGNATURE = [
     "@overload\ndef {name}(t: float, /) -> float: ...",
     "@overload\ndef {name}(t: numpy.ndarray[Any, Any], /) -> numpy.ndarray[Any, Any]: ...",
-    "@overload\ndef {name}(t: _Term, /) -> expression: ...",
+    "@overload\ndef {name}(t: var | expression, /) -> expression: ...",
 ]
 
 # Methods of the problem type written by hand (the member table gives the rest).
@@ -117,29 +117,28 @@ TYPED_PROBLEM = {
 PROBLEM_INIT = "def __init__(self, *, name: str | None = None, sense: int = 1) -> None: ..."
 PROBLEM_PROPERTIES = ["controls: control", "attributes: attribute", "objattribs: Sequence[attribute]"]
 
-# Arithmetic of the modelling objects (number slots, not in any table).
-ARITHMETIC = """\
-    def __add__(self, other: _Operand) -> expression: ...
-    def __radd__(self, other: _Operand) -> expression: ...
-    def __sub__(self, other: _Operand) -> expression: ...
-    def __rsub__(self, other: _Operand) -> expression: ...
-    def __mul__(self, other: _Operand) -> expression: ...
-    def __rmul__(self, other: _Operand) -> expression: ...
-    def __truediv__(self, other: _Operand) -> expression: ...
-    def __rtruediv__(self, other: _Operand) -> expression: ...
-    def __pow__(self, other: _Operand) -> expression: ...
-    def __rpow__(self, other: _Operand) -> expression: ...
-    def __neg__(self) -> expression: ...
-    def __pos__(self) -> expression: ...
-    def __abs__(self) -> expression: ...
-    def __and__(self, other: _Operand) -> expression: ...
-    def __rand__(self, other: _Operand) -> expression: ...
-    def __or__(self, other: _Operand) -> expression: ...
-    def __ror__(self, other: _Operand) -> expression: ...
-    def __le__(self, other: _Operand) -> constraint: ...  # type: ignore[override]
-    def __ge__(self, other: _Operand) -> constraint: ...  # type: ignore[override]
-    def __eq__(self, other: _Operand) -> constraint: ...  # type: ignore[override]
-"""
+# Arithmetic of the modelling objects (number slots, not in any table): with
+# a NumPy array the result is an array (npexpr or npconstraint), otherwise an
+# expression or a constraint.
+BINARY = ["add", "radd", "sub", "rsub", "mul", "rmul", "truediv", "rtruediv", "pow", "rpow", "and", "rand",
+          "or", "ror"]
+COMPARE = ["le", "ge", "eq"]
+
+
+def arithmetic():
+    lines = []
+    for op in BINARY + COMPARE:
+        result = "constraint" if op in COMPARE else "expression"
+        ignore = "  # type: ignore[override]" if op in COMPARE else ""
+        lines += [f"    @overload{ignore}",
+                  f"    def __{op}__(self, other: numpy.ndarray[Any, Any]) -> numpy.ndarray[Any, Any]: ...{ignore}",
+                  f"    @overload{ignore}",
+                  f"    def __{op}__(self, other: _Term) -> {result}: ...{ignore}"]
+    lines += [f"    def __{op}__(self) -> expression: ..." for op in ["neg", "pos", "abs"]]
+    return "\n".join(lines) + "\n"
+
+
+ARITHMETIC = arithmetic()
 
 TYPED_TYPES = {
     "var": {
@@ -191,7 +190,6 @@ __version__: str
 
 # Anything that enters an expression: a number, a variable or an expression.
 _Term = var | expression | float | int
-_Operand = var | expression | float | int | numpy.ndarray[Any, Any]
 # Rows, columns and sets as the solver API members take them: the object, its
 # index or its name.
 _Row = constraint | int | str
