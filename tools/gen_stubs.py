@@ -149,7 +149,8 @@ TYPED_TYPES = {
             "extractLinear": "(self) -> tuple[list[var], list[float]]",
             "extractQuadratic": "(self) -> tuple[list[var], list[var], list[float]]",
         },
-        "extra": ARITHMETIC + "    def __hash__(self) -> int: ...\n",
+        "base": "_Arithmetic",
+        "extra": "    def __hash__(self) -> int: ...\n",
     },
     "expression": {
         "init": "def __init__(self) -> None: ...",
@@ -158,7 +159,8 @@ TYPED_TYPES = {
             "extractLinear": "(self) -> tuple[list[var], list[float]]",
             "extractQuadratic": "(self) -> tuple[list[var], list[var], list[float]]",
         },
-        "extra": ARITHMETIC,
+        "base": "_Arithmetic",
+        "extra": "",
     },
     "constraint": {
         "init": "def __init__(self, constraint: constraint | None = None, body: _Term | None = None, "
@@ -367,7 +369,9 @@ def model_type(name):
             continue
         body.append(typed_stub(m, spec["methods"][m], obj, f"{name}.") if m in spec["methods"]
                     else untyped_stub(m, obj, method=True))
-    return [f"class {name}:"] + indent(body) + spec["extra"].rstrip("\n").split("\n")
+    base = f"({spec['base']})" if spec.get("base") else ""
+    extra = spec["extra"].rstrip("\n").split("\n") if spec["extra"] else []
+    return [f"class {name}{base}:"] + indent(body) + extra
 
 
 def problem_type():
@@ -401,6 +405,8 @@ def controls_and_attributes():
 
 def generate():
     parts = [HEADER.rstrip("\n"), "\n".join(constants()), "\n".join(module_functions())]
+    # Variables and expressions share their arithmetic (a stub-only base).
+    parts.append("class _Arithmetic:\n" + ARITHMETIC.rstrip("\n"))
     for name in ["var", "expression", "constraint", "sos"]:
         parts.append("\n".join(model_type(name)))
     parts.append("\n".join(problem_type()))
