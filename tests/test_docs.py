@@ -10,11 +10,12 @@ import pytest
 import zarnex
 import zarnexlib
 
-PUBLIC_TYPES = [zarnex.var, zarnex.constraint, zarnex.sos, zarnex.expression, zarnex.problem]
-
-
 def public(obj):
     return [n for n in dir(obj) if not n.startswith("_")]
+
+
+PUBLIC_TYPES = [t for t in (getattr(zarnex, n) for n in public(zarnex))
+                if isinstance(t, type) and not issubclass(t, Exception)]
 
 
 def own_doc(owner, name):

@@ -44,6 +44,34 @@ def test_stubs_cover_every_member_and_control():
     assert "    def chgbounds(self, colind: Sequence[_Col], bndtype: Sequence[str], bndval: Sequence[float])" in text
 
 
+def test_new_members_controls_and_functions_need_no_edit_of_the_generator(monkeypatch):
+    # What the other tables will add, as the generator sees it: a member row
+    # with the problem type's method, a control row, a module function.
+    import zarnexlib
+
+    class grown(zarnexlib.problem):
+        def getnewthing(self, rows, first=0):
+            """getnewthing(rows, first=0)"""
+
+    row = {"name": "getnewthing", "own_body": False, "result": "float2", "returns": "lo, hi = ",
+           "mutates": False,
+           "args": [{"name": "rows", "role": "in", "kind": "row", "fmt": "O", "required": True, "default": None,
+                     "legacy": None},
+                    {"name": "first", "role": "value", "kind": None, "fmt": "i", "required": False, "default": "0",
+                     "legacy": None}]}
+    control = {"name": "newmethod", "id": 8999, "kind": "control", "type": "int", "default": 0, "lo": 0, "hi": 2,
+               "meaning": "new"}
+    tables = (zarnexlib._membertable() + [row], zarnexlib._catable() + [control])
+    monkeypatch.setattr(zarnexlib, "problem", grown)
+    monkeypatch.setattr(zarnexlib, "_membertable", lambda: tables[0])
+    monkeypatch.setattr(zarnexlib, "_catable", lambda: tables[1])
+    monkeypatch.setattr(zarnexlib, "newfunction", len, raising=False)
+    text = generator().generate()
+    assert "    def getnewthing(self, rows: Sequence[_Row], first: int = 0) -> tuple[float, float]: ..." in text
+    assert "    newmethod: int\n" in text
+    assert "\ndef newfunction(obj: Any, /) -> Any: ...\n" in text
+
+
 def test_generator_refuses_a_typed_signature_that_differs_from_the_function():
     gen = generator()
     gen.TYPED_PROBLEM["solve"] = "(self, algorithm: str = '') -> None"

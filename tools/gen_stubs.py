@@ -198,10 +198,6 @@ _Row = constraint | int | str
 _Col = var | int | str
 _Set = sos | int
 
-class ModelError(Exception): ...
-class InterfaceError(Exception): ...
-class SolverError(Exception): ...
-
 controls: control
 '''
 
@@ -300,24 +296,24 @@ def untyped_stub(name, obj, method):
     if sig is None:
         return f"def {name}(self, *args: Any, **kwargs: Any) -> Any: ..." if method else \
             f"def {name}(*args: Any, **kwargs: Any) -> Any: ..."
-    params = []
-    seen_star = False
+    params = ["self"] if method else []
+    kinds = inspect.Parameter
+    previous = None
     for p in sig.parameters.values():
-        text = p.name
-        if p.kind == p.VAR_POSITIONAL:
-            text, seen_star = "*" + p.name + ": Any", True
-        elif p.kind == p.VAR_KEYWORD:
-            text = "**" + p.name + ": Any"
-        else:
-            if p.kind == p.KEYWORD_ONLY and not seen_star:
-                params.append("*")
-                seen_star = True
-            text += ": Any"
-            if p.default is not p.empty:
-                text += " = " + (default_text(repr(p.default)) or "...")
+        if p.name == "self":
+            continue
+        if previous == kinds.POSITIONAL_ONLY and p.kind != kinds.POSITIONAL_ONLY:
+            params.append("/")
+        if p.kind == kinds.KEYWORD_ONLY and previous not in (kinds.KEYWORD_ONLY, kinds.VAR_POSITIONAL):
+            params.append("*")
+        stars = "*" if p.kind == kinds.VAR_POSITIONAL else "**" if p.kind == kinds.VAR_KEYWORD else ""
+        text = f"{stars}{p.name}: Any"
+        if p.default is not p.empty:
+            text += " = " + (default_text(repr(p.default)) or "...")
         params.append(text)
-    if method and (not params or params[0] != "self"):
-        params.insert(0, "self")
+        previous = p.kind
+    if previous == kinds.POSITIONAL_ONLY:
+        params.append("/")
     return f"def {name}({', '.join(params)}) -> Any: ..."
 
 
@@ -331,17 +327,34 @@ def public(obj):
 
 # ---- sections ----------------------------------------------------------------
 
+def exceptions():
+    return [f"class {name}(Exception): ..." for name in public(zarnexlib)
+            if inspect.isclass(getattr(zarnexlib, name)) and issubclass(getattr(zarnexlib, name), Exception)]
+
+
 def constants():
+    """Numbers with their type, the NumPy dtypes, and any other public value
+    that is neither a function nor a type as Any."""
     out = []
     for name in public(zarnexlib):
         value = getattr(zarnexlib, name)
-        if isinstance(value, bool) or not isinstance(value, (int, float)):
+        if inspect.isclass(value) or inspect.isbuiltin(value):
             continue
-        out.append(f"{name}: {type(value).__name__}")
-    for name in public(zarnexlib):
-        if type(getattr(zarnexlib, name)).__name__.startswith("dtype"):
+        if isinstance(value, (int, float)) and not isinstance(value, bool):
+            out.append(f"{name}: {type(value).__name__}")
+        elif type(value).__name__.startswith("dtype"):
             out.append(f"{name}: numpy.dtype[Any]")
+        else:
+            out.append(f"{name}: Any")
     return out
+
+
+def other_type(name):
+    """A public type without a typed entry: its methods from their runtime
+    signatures, and any attribute."""
+    t = getattr(zarnexlib, name)
+    body = [untyped_stub(m, getattr(t, m), method=True) for m in public(t) if callable(getattr(t, m))]
+    return [f"class {name}:"] + indent(body + ["def __getattr__(self, name: str) -> Any: ..."])
 
 
 def module_functions():
@@ -404,12 +417,18 @@ def controls_and_attributes():
 
 
 def generate():
-    parts = [HEADER.rstrip("\n"), "\n".join(constants()), "\n".join(module_functions())]
+    parts = [HEADER.rstrip("\n"), "\n".join(exceptions()), "\n".join(constants()),
+             "\n".join(module_functions())]
     # Variables and expressions share their arithmetic (a stub-only base).
     parts.append("class _Arithmetic:\n" + ARITHMETIC.rstrip("\n"))
     for name in ["var", "expression", "constraint", "sos"]:
         parts.append("\n".join(model_type(name)))
     parts.append("\n".join(problem_type()))
+    for name in public(zarnexlib):
+        value = getattr(zarnexlib, name)
+        if (inspect.isclass(value) and not issubclass(value, Exception) and name not in TYPED_TYPES
+                and value is not zarnexlib.problem):
+            parts.append("\n".join(other_type(name)))
     parts.append("\n".join(controls_and_attributes()))
     return "\n\n".join(parts) + "\n"
 

@@ -16,11 +16,11 @@ _Row = constraint | int | str
 _Col = var | int | str
 _Set = sos | int
 
-class ModelError(Exception): ...
-class InterfaceError(Exception): ...
-class SolverError(Exception): ...
-
 controls: control
+
+class InterfaceError(Exception): ...
+class ModelError(Exception): ...
+class SolverError(Exception): ...
 
 basis_basic: int
 basis_nonbasic_lower: int
@@ -107,6 +107,9 @@ nlp_solution: int
 nlp_unbounded: int
 nlp_unfinished: int
 nlp_unstarted: int
+npconstraint: numpy.dtype[Any]
+npexpr: numpy.dtype[Any]
+npvar: numpy.dtype[Any]
 op_colon: int
 op_comma: int
 op_divide: int
@@ -171,9 +174,6 @@ type_int: int
 type_int64: int
 type_notdefined: int
 type_string: int
-npconstraint: numpy.dtype[Any]
-npexpr: numpy.dtype[Any]
-npvar: numpy.dtype[Any]
 
 def And(*args: Any) -> expression: ...
 def Dot(*args: Any, out: Any = None) -> Any: ...
