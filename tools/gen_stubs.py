@@ -51,10 +51,12 @@ TYPED_MODULE = {
     "describe": "(name: str, /) -> str",
     "addcbmsghandler": "(msghandler: Callable[..., Any], data: Any, priority: int) -> None",
     "removecbmsghandler": "(msghandler: Callable[..., Any] | None, data: Any) -> None",
+    # Sum gives an expression (a single variable or a nonlinear node in some
+    # cases, with the same operators); the others may give plain numbers.
     "Sum": "(*args: Any) -> expression",
-    "Prod": "(*args: Any) -> expression",
-    "And": "(*args: Any) -> expression",
-    "Or": "(*args: Any) -> expression",
+    "Prod": "(*args: Any) -> Any",
+    "And": "(*args: Any) -> Any",
+    "Or": "(*args: Any) -> Any",
     "vars": "(*indices: Any, name: str = 'x', lb: float = 0.0, ub: float = 1e+20, "
             "threshold: float = -1e+20, vartype: int = 0) -> Any",
     "Dot": "(*args: Any, out: Any = None) -> Any",
