@@ -408,7 +408,7 @@ void resetSigIntHandler() {
 PyMethodDef problem_solve_methods[] = {
 #define ZRN_SOLVE_DOC(name)                                                                                  \
   name "($self, /, flags='')\n--\n\n"                                                                          \
-  "Solves the problem with the engine that fits it (LP, MIP, QP, QCQP, nonlinear) and returns\n"           \
+  "Solves the problem with the engine that fits it (LP, MIP, QP, QCQP) and returns\n"                      \
   "(solve status, solution status) as members of zarnex.enums.SolveStatus and SolStatus.\n"                \
   "flags chooses the LP algorithm: 'p' primal simplex, 'd' dual simplex, 'b' barrier (interior point),\n" \
   "'n' network (the dual simplex); '' lets the library choose.  Controls such as timelimit and\n"          \
