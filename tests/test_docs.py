@@ -67,6 +67,9 @@ def test_describe_tells_type_default_range_and_meaning():
     assert zarnex.describe("THREADS").startswith("threads: control, int, default 0, range [0, 1024]\n")
     assert zarnex.describe("rows") == (
         "rows: attribute, int\n    Number of rows now in the problem (after any reformulation by the library)")
+    assert zarnex.describe("Priority") == (
+        "priority: objective control, int, default 0, range [-1000000000, 1000000000]\n"
+        "    Objectives of higher priority are optimised first; objectives of equal priority are blended by weight")
     with pytest.raises(zarnex.InterfaceError, match="^Unknown control or attribute 'nosuch'$"):
         zarnex.describe("nosuch")
     with pytest.raises(TypeError):
@@ -93,6 +96,7 @@ def test_help_of_controls_and_attributes_lists_every_entry():
     controls_help = pydoc.render_doc(p.controls, renderer=pydoc.plaintext)
     attributes_help = pydoc.render_doc(p.attributes, renderer=pydoc.plaintext)
     for e in zarnexlib._catable():
-        text = controls_help if e["kind"] == "control" else attributes_help
+        text = attributes_help if e["kind"] == "attribute" else controls_help
         assert zarnex.describe(e["name"]).split("\n")[0] in text
     assert "miprelgap: control, float, default 0.0001, range [0, infinity]" in controls_help
+    assert "Per-objective controls" in controls_help and "    weight: objective control, float" in controls_help

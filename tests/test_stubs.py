@@ -39,7 +39,10 @@ def test_stubs_cover_every_member_and_control():
     for m in zarnexlib._membertable():
         assert f"    def {m['name']}(self" in text, m["name"]
     for e in zarnexlib._catable():
-        assert f"    {e['name']}: {e['type']}" in text or f"    def {e['name']}(self) -> {e['type']}" in text
+        if e["kind"] == "control":
+            assert f"    {e['name']}: {e['type']}\n" in text
+        elif e["kind"] == "attribute":
+            assert f"    def {e['name']}(self) -> {e['type']}: ...\n" in text
     assert "    def getlpsol(self, x: list[Any] | None = None, slack: list[Any] | None = None," in text
     assert "    def chgbounds(self, colind: Sequence[_Col], bndtype: Sequence[str], bndval: Sequence[float])" in text
 

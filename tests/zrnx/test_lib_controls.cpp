@@ -302,6 +302,16 @@ TEST(Lists, EveryEntryIsDescribed) {
   EXPECT_EQ(t.hi, 1024.0);
   ASSERT_EQ(ZRNXgetcadoc(1001, &t), 0);
   EXPECT_EQ(t.is_control, 0);
+  for (int id = 20001; id <= 20005; ++id) {
+    ASSERT_EQ(ZRNXgetcadoc(id, &t), 0) << id;
+    EXPECT_EQ(t.is_control, 2);
+    EXPECT_GT(std::strlen(t.meaning), 10u);
+  }
+  EXPECT_STREQ(t.name, "RHS");
+  ASSERT_EQ(ZRNXgetcadoc(20001, &t), 0);
+  EXPECT_EQ(t.type, 1);
+  EXPECT_EQ(t.idefault, 0);
+  EXPECT_EQ(t.lo, -1e9);
 
   EXPECT_NE(ZRNXgetcadoc(7777, &t), 0);
   int code = 0;

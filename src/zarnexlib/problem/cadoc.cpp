@@ -15,6 +15,15 @@
 namespace {
 
 enum { CA_INT = 1, CA_INT64 = 2, CA_DBL = 3, CA_STR = 4 };
+enum { CA_ATTRIBUTE = 0, CA_CONTROL = 1, CA_OBJCONTROL = 2 };
+
+const char *kind_word(int is_control) {
+  switch (is_control) {
+    case CA_CONTROL: return "control";
+    case CA_OBJCONTROL: return "objective control";
+    default: return "attribute";
+  }
+}
 
 // One control or attribute as the module offers it: its lower-case name (the
 // attribute name of p.controls / p.attributes) and the library's description.
@@ -31,18 +40,22 @@ std::vector<ca_row> &rows() {
   return r;
 }
 
+int add_row(int id) {
+  ca_row row;
+  if (zrnxapi::CallLib(ZRNXgetcadoc, id, &row.doc) != 0) {
+    PyErr_Format(PyExc_RuntimeError, "No description of control or attribute %d", id);
+    return -1;
+  }
+  if (row.doc.type < CA_INT || row.doc.type > CA_STR) return 0;
+  for (const char *c = row.doc.name; *c; ++c) row.name += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+  rows().push_back(row);
+  return 0;
+}
+
 int add_rows(const ZRNXcaentry *e, bool header) {
   if (header) ++e;
-  for (; e->id != 0 && e->name != nullptr && e->name[0] != '\0'; ++e) {
-    ca_row row;
-    if (zrnxapi::CallLib(ZRNXgetcadoc, e->id, &row.doc) != 0) {
-      PyErr_Format(PyExc_RuntimeError, "No description of control or attribute %d", e->id);
-      return -1;
-    }
-    if (row.doc.type < CA_INT || row.doc.type > CA_STR) continue;
-    for (const char *c = e->name; *c; ++c) row.name += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
-    rows().push_back(row);
-  }
+  for (; e->id != 0 && e->name != nullptr && e->name[0] != '\0'; ++e)
+    if (add_row(e->id) != 0) return -1;
   return 0;
 }
 
@@ -54,11 +67,10 @@ int load_rows() {
     PyErr_SetString(PyExc_RuntimeError, "Could not get control/attribute list from Zarnex");
     return -1;
   }
-  if (add_rows(solver, false) != 0 || add_rows(nl, true) != 0 || add_rows(inner, true) != 0) {
-    rows().clear();
-    return -1;
-  }
-  return 0;
+  bool ok = add_rows(solver, false) == 0 && add_rows(nl, true) == 0 && add_rows(inner, true) == 0;
+  for (const int *id = zrn_objctrl_ids(); ok && *id != 0; ++id) ok = add_row(*id) == 0;
+  if (!ok) rows().clear();
+  return ok ? 0 : -1;
 }
 
 const char *type_word(int type) {
@@ -105,7 +117,7 @@ std::string range_text(const ZRNXcadoc &d) {
 // meaning on the next line, indented by `indent`.
 std::string describe_row(const ca_row &r, const char *indent) {
   const ZRNXcadoc &d = r.doc;
-  std::string s = r.name + ": " + (d.is_control ? "control, " : "attribute, ") + type_word(d.type);
+  std::string s = r.name + ": " + kind_word(d.is_control) + ", " + type_word(d.type);
   if (d.is_control) {
     s += ", default " + default_text(d);
     std::string range = range_text(d);
@@ -152,13 +164,19 @@ int zrn_build_ca_docs() {
       "written in lower or upper case; p.getControl/p.setControl take names, ids, lists and dictionaries.\n"
       "zarnex.describe(name) tells about one control or attribute.\n\n"
       "Controls (name: type, default, range, then what it does):\n";
+  std::string objcontrols =
+      "\nPer-objective controls (keywords of setObjective and addObjective; getControl and setControl\n"
+      "with objidx=):\n";
   std::string attributes =
       "The attributes of a problem (p.attributes), read-only: p.attributes.rows.  Names may be written\n"
       "in lower or upper case; p.getAttrib takes names, ids, lists and dictionaries.\n"
       "zarnex.describe(name) tells about one control or attribute.\n\n"
       "Attributes (name: type, then what it tells):\n";
-  for (const ca_row &r : rows()) (r.doc.is_control ? controls : attributes) += "    " + describe_row(r, "        ") + "\n";
-  control_doc() = controls;
+  for (const ca_row &r : rows()) {
+    std::string &doc = r.doc.is_control == CA_CONTROL ? controls : r.doc.is_control == CA_OBJCONTROL ? objcontrols : attributes;
+    doc += "    " + describe_row(r, "        ") + "\n";
+  }
+  control_doc() = controls + objcontrols;
   attribute_doc() = attributes;
   control_type.tp_doc = control_doc().c_str();
   attribute_type.tp_doc = attribute_doc().c_str();
@@ -190,7 +208,7 @@ PyObject *zarnexmod__catable(PyObject *, PyObject *) {
     PyRef deflt(default_value(d)), lo(number_or_none(d, d.lo)), hi(number_or_none(d, d.hi));
     if (!deflt || !lo || !hi) return nullptr;
     PyObject *e = Py_BuildValue("{s:s,s:i,s:s,s:s,s:O,s:O,s:O,s:s}", "name", r.name.c_str(), "id", d.id, "kind",
-                                d.is_control ? "control" : "attribute", "type", type_word(d.type), "default",
+                                kind_word(d.is_control), "type", type_word(d.type), "default",
                                 deflt.get(), "lo", lo.get(), "hi", hi.get(), "meaning", d.meaning ? d.meaning : "");
     if (e == nullptr) return nullptr;
     PyList_SET_ITEM(list.get(), i++, e);

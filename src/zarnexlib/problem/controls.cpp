@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "module/callib.h"
 #include "module/env.h"
@@ -624,6 +625,20 @@ const objctrl objctrls[] = {
     {"priority", 20001, true}, {"weight", 20002, false}, {"abstol", 20003, false},
     {"reltol", 20004, false},  {"rhs", 20005, false},
 };
+
+}  // namespace
+
+const int *zrn_objctrl_ids() {
+  static const std::vector<int> ids = [] {
+    std::vector<int> v;
+    for (const objctrl &c : objctrls) v.push_back(c.id);
+    v.push_back(0);
+    return v;
+  }();
+  return ids.data();
+}
+
+namespace {
 
 const objctrl *find_objctrl(PyObject *key) {
   if (PyLong_Check(key)) {

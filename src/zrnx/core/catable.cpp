@@ -257,11 +257,16 @@ const CaDef kTable[] = {
 };
 
 const ObjCtrlDef kObjTable[] = {
-  {20001, "PRIORITY", CaType::Int, 0.0,  -1e9,  1e9},
-  {20002, "WEIGHT",   CaType::Dbl, 1.0,  -kInf, kInf},
-  {20003, "ABSTOL",   CaType::Dbl, 1e-6, 0.0,   kInf},
-  {20004, "RELTOL",   CaType::Dbl, 1e-6, 0.0,   kInf},
-  {20005, "RHS",      CaType::Dbl, 0.0,  -kInf, kInf},
+  {20001, "PRIORITY", CaType::Int, 0.0,  -1e9,  1e9,
+   "Objectives of higher priority are optimised first; objectives of equal priority are blended by weight"},
+  {20002, "WEIGHT",   CaType::Dbl, 1.0,  -kInf, kInf,
+   "Factor of the objective in the blend of its priority level (a negative weight turns its sense round)"},
+  {20003, "ABSTOL",   CaType::Dbl, 1e-6, 0.0,   kInf,
+   "How far later priority levels may move this objective from its optimum, in its own units (the larger of this and the reltol share applies)"},
+  {20004, "RELTOL",   CaType::Dbl, 1e-6, 0.0,   kInf,
+   "How far later priority levels may move this objective from its optimum, as a share of that optimum"},
+  {20005, "RHS",      CaType::Dbl, 0.0,  -kInf, kInf,
+   "Constant term of the objective"},
 };
 // clang-format on
 

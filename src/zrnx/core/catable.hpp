@@ -60,6 +60,7 @@ struct ObjCtrlDef {
   CaType type;  // Int or Dbl
   double def;
   double lo, hi;
+  const char *meaning;  // for users, as in the main table
 };
 const ObjCtrlDef *findObjCtrl(int id);
 
