@@ -1,7 +1,8 @@
 // What each control and attribute means: the library's table of controls and
-// attributes (name, type, default, range, meaning) as the documentation of the
-// `control` and `attribute` types, zarnex.describe(name) and the private
-// zarnexlib._catable() that the stub generator reads.
+// attributes and its per-objective controls (name, type, default, range,
+// meaning) as the documentation of the `control` and `attribute` types,
+// zarnex.describe(name) and the private zarnexlib._catable() that the stub
+// generator reads.
 #pragma once
 
 #include <Python.h>
