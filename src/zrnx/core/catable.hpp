@@ -31,6 +31,7 @@ struct CaDef {
   double lo, hi;     // accepted range of a numeric control (inclusive)
   const char *highs; // the HiGHS option a control maps to, or nullptr
   bool hidden;       // not offered to users by name (pointer attributes)
+  const char *meaning; // what the value does or tells, one sentence for users
 };
 
 // The whole table, in its written order.
@@ -59,6 +60,7 @@ struct ObjCtrlDef {
   CaType type;  // Int or Dbl
   double def;
   double lo, hi;
+  const char *meaning;  // for users, as in the main table
 };
 const ObjCtrlDef *findObjCtrl(int id);
 
