@@ -4,7 +4,7 @@
 PYTHON ?= python3
 VENV := .venv
 VPY := $(VENV)/bin/python
-APT_PACKAGES := robin-map-dev libgtest-dev zlib1g-dev
+APT_PACKAGES := robin-map-dev libgtest-dev zlib1g-dev coinor-libipopt-dev
 PYBUILD := build/py
 ASANBUILD := build/asan
 PIP_INSTALL := $(VPY) -m pip install --no-build-isolation --no-deps -q

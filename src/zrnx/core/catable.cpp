@@ -80,6 +80,12 @@ const CaDef kTable[] = {
   CtlInt(8030, "MIPDETECTSYMMETRY",  1,       0,    1,        "mip_detect_symmetry"),
   CtlDbl(8031, "OBJECTIVEINFINITY",  kInf,    1e10, kInf,     "infinite_cost"),
   CtlInt(8035, "UNIQUENAMES",        1,       0,    1,        nullptr),
+  // Method for continuous models with a quadratic objective or quadratic
+  // rows: 0 automatic (active set for small QPs and warm starts, otherwise
+  // interior point: HiPO, then Ipopt), 1 active set (outer approximation
+  // for quadratic rows), 2 interior point HiPO, 3 interior point Ipopt.  A
+  // method that ends without progress hands over to the next.
+  CtlInt(8040, "QPALGORITHM",        0,       0,    3,        nullptr),
   CtlStr(8100, "FILERHSSET",         ""),
   CtlStr(8101, "FILEBOUNDSET",       ""),
   CtlStr(8102, "FILERANGESET",       ""),

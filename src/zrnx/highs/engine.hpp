@@ -29,6 +29,8 @@ struct EngineOptions {
   // simplex, 'b' barrier.
   char algorithm = 0;
   bool noPresolve = false;
+  // Run HiGHS's interior-point solver HiPO (only when hipoAvailable()).
+  bool hipo = false;
   // A starting basis in the user's rows and columns (basis_* values), used
   // when the engine model is the user's LP itself.
   const std::vector<int> *startRowstat = nullptr, *startColstat = nullptr;

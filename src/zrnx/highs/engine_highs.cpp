@@ -163,6 +163,7 @@ void applyControls(void *h, const Problem &p, const EngineOptions &o) {
     case 'b': Highs_setStringOptionValue(h, "solver", "ipm"); break;
     default: break;
   }
+  if (o.hipo) Highs_setStringOptionValue(h, "solver", "hipo");
   if (o.noPresolve) Highs_setStringOptionValue(h, "presolve", "off");
   // The log reaches the problem through the callback only.
   Highs_setBoolOptionValue(h, "log_to_console", 0);

@@ -1,0 +1,221 @@
+// Which method solves a continuous model with a quadratic objective or
+// quadratic rows, and the hand-over from a method that ends without progress
+// to the next.
+//
+// Methods: HiGHS's active-set QP solver (quadratic rows by outer
+// approximation, qcqp.cpp), HiGHS's interior point HiPO (quadratic
+// objectives only; when its extension library is present) and Ipopt
+// (quadratic objectives and rows).  The automatic choice follows what
+// bench/qp_sizes.py measured: the active set is fastest on small QPs and
+// when a starting point or basis is given, but stalls on QPs of a few
+// hundred columns where both interior points finish in a fraction of a
+// second; HiPO is the faster interior point up to lqcp-100 and Ipopt the one
+// that finishes the largest ones, so HiPO runs first and Ipopt takes over
+// when HiPO reports no progress.  The interior points run only on an
+// objective proven convex: Ipopt would otherwise give a local answer.
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "core/error.hpp"
+#include "core/quadrows.hpp"
+#include "core/results.hpp"
+#include "highs/hipo.hpp"
+#include "highs/qcqp.hpp"
+#include "ipopt/engine_ipopt.hpp"
+
+namespace zrnx {
+
+namespace {
+
+constexpr double kInf = ZRNX_INFINITY;
+
+enum class QpMethod { ActiveSet = 1, Hipo = 2, Ipopt = 3 };
+
+// Up to this many columns (and without quadratic rows) a QP goes to the
+// active set first in the automatic choice.
+constexpr int kSmallQpCols = 200;
+// Largest block of connected columns of the objective whose convexity is
+// decided (by a dense factorisation); a larger block keeps the model on the
+// active set, which decides convexity itself.
+constexpr size_t kConvexBlockCols = 3000;
+
+const char *methodName(QpMethod m) {
+  switch (m) {
+    case QpMethod::ActiveSet: return "active set";
+    case QpMethod::Hipo: return "interior point (HiPO)";
+    default: return "interior point (Ipopt)";
+  }
+}
+
+enum class Convexity { Convex, NotConvex, Unknown };
+
+// Convexity of sign * x'Qx, decided block by block over the columns that
+// the matrix connects (a separable objective is a block per column).
+Convexity objectiveConvexity(const QMatrix &q, int sign) {
+  std::map<int, int> parent;
+  auto find = [&](int c) {
+    while (parent[c] != c) c = parent[c] = parent[parent[c]];
+    return c;
+  };
+  for (const auto &[key, v] : q) {
+    parent.emplace(key.first, key.first);
+    parent.emplace(key.second, key.second);
+    int a = find(key.first), b = find(key.second);
+    if (a != b) parent[a] = b;
+  }
+  std::map<int, QMatrix> blocks;
+  std::map<int, size_t> sizes;
+  for (auto &[c, par] : parent) ++sizes[find(c)];
+  for (const auto &[key, v] : q) blocks[find(key.first)][key] = v;
+  Convexity out = Convexity::Convex;
+  for (const auto &[root, block] : blocks) {
+    if (sizes[root] == 1) {
+      if (sign * block.begin()->second < 0.0) return Convexity::NotConvex;
+      continue;
+    }
+    if (sizes[root] > kConvexBlockCols) {
+      out = Convexity::Unknown;
+      continue;
+    }
+    if (!isConvexQuadratic(block, sign)) return Convexity::NotConvex;
+  }
+  return out;
+}
+
+class QpRouter {
+ public:
+  QpRouter(Problem &p, const EngineModel &m, const EngineOptions &o) : p_(p), m_(m), o_(o) {}
+  EngineResult run();
+
+ private:
+  std::vector<QpMethod> chain();
+  EngineResult runMethod(QpMethod method);
+  bool infeasibleConfirmed();
+
+  Problem &p_;
+  const EngineModel &m_;
+  const EngineOptions &o_;
+};
+
+std::vector<QpMethod> QpRouter::chain() {
+  const int choice = static_cast<int>(p_.intControl(ca::kQpAlgorithm));
+  const bool quadRows = !m_.qrows.empty();
+  Convexity convex = m_.q.empty() ? Convexity::Convex : objectiveConvexity(m_.q, m_.sense);
+  if (convex != Convexity::Convex) {
+    if (choice > 1)
+      p_.log(kMsgWarning, convex == Convexity::Unknown
+                              ? "The objective is too large to prove convex here: the active-set solver runs"
+                              : "The quadratic objective is not convex: the interior-point solvers cannot run");
+    return {QpMethod::ActiveSet};
+  }
+  std::vector<QpMethod> order;
+  const bool warm = o_.startX || (o_.startRowstat && o_.startColstat) || !o_.startCols.empty();
+  if (choice == 0 && !quadRows && (m_.ncols() <= kSmallQpCols || warm)) order.push_back(QpMethod::ActiveSet);
+  if (!quadRows && hipoAvailable()) order.push_back(QpMethod::Hipo);
+  order.push_back(QpMethod::Ipopt);
+  order.push_back(QpMethod::ActiveSet);
+  if (choice == 2 && (quadRows || !hipoAvailable()))
+    p_.log(kMsgWarning, quadRows ? "HiPO does not take quadratic rows: the next method runs"
+                                 : "HiPO is not available (install highspy-extras): the next method runs");
+  // The chosen method first, then the others in the automatic order.
+  std::vector<QpMethod> out;
+  auto add = [&](QpMethod m) {
+    if (std::find(out.begin(), out.end(), m) == out.end()) out.push_back(m);
+  };
+  if (choice == 1) add(QpMethod::ActiveSet);
+  if (choice == 3) add(QpMethod::Ipopt);
+  for (QpMethod m : order) add(m);
+  return out;
+}
+
+EngineResult QpRouter::runMethod(QpMethod method) {
+  switch (method) {
+    case QpMethod::ActiveSet: return runHighsModel(p_, m_, o_);
+    case QpMethod::Hipo: {
+      EngineOptions o = o_;
+      o.hipo = true;
+      o.startRowstat = o.startColstat = nullptr;
+      return runHighs(p_, m_, o);
+    }
+    default: return runIpopt(p_, m_, o_);
+  }
+}
+
+// An interior point's "infeasible" is checked by the active set on the
+// model without its objective (for a QP, an LP).
+bool QpRouter::infeasibleConfirmed() {
+  EngineModel feas = m_;
+  feas.q.clear();
+  std::fill(feas.cost.begin(), feas.cost.end(), 0.0);
+  EngineOptions o;
+  EngineResult r = runHighsModel(p_, feas, o);
+  return r.status == EngineStatus::Infeasible;
+}
+
+EngineResult QpRouter::run() {
+  const std::vector<QpMethod> methods = chain();
+  const double limit = p_.dblControl(ca::kTimeLimit);
+  double time = 0.0;
+  int64_t simplex = 0, barrier = 0;
+  {
+    std::string line = "Quadratic model: " + std::to_string(m_.ncols()) + " columns, " +
+                       std::to_string(m_.nrows()) + " rows; methods in turn:";
+    for (size_t k = 0; k < methods.size(); ++k) line += std::string(k ? ", " : " ") + methodName(methods[k]);
+    p_.log(kMsgInfo, line);
+  }
+  EngineResult r;
+  for (size_t k = 0; k < methods.size(); ++k) {
+    {
+      ControlOverride timeLeft(p_, ca::kTimeLimit, limit < kInf ? std::max(0.0, limit - time) : kInf);
+      r = runMethod(methods[k]);
+    }
+    time += r.time;
+    simplex += r.simplexIters;
+    barrier += r.barrierIters;
+    const bool last = k + 1 == methods.size();
+    std::string why;
+    if (r.status == EngineStatus::Infeasible && methods[k] != QpMethod::ActiveSet) {
+      if (infeasibleConfirmed()) break;
+      why = "reported the model infeasible, but it has a feasible point";
+    } else if (r.status == EngineStatus::Failed || (r.status == EngineStatus::Stopped && r.stopReason == kStopGenericError)) {
+      why = r.message.empty() ? "made no progress" : "made no progress (" + r.message + ")";
+    } else {
+      break;
+    }
+    if (last) {
+      if (r.status == EngineStatus::Infeasible) {
+        // Not proven: report the run as ended without an answer.
+        r.status = EngineStatus::Stopped;
+        r.stopReason = kStopGenericError;
+        r.hasPrimal = r.hasDual = r.hasDualRay = false;
+      }
+      break;
+    }
+    p_.log(kMsgWarning, std::string("The ") + methodName(methods[k]) + " " + why + "; the " +
+                            methodName(methods[k + 1]) + " runs instead");
+    if (p_.interruptReason.load() || sigintFlag().load() || (limit < kInf && time >= limit)) {
+      r.status = EngineStatus::Stopped;
+      r.stopReason = p_.interruptReason.load() ? p_.interruptReason.load()
+                     : sigintFlag().load()    ? kStopCtrlC
+                                              : kStopTimeLimit;
+      break;
+    }
+  }
+  r.time = time;
+  r.simplexIters = simplex;
+  r.barrierIters = barrier;
+  return r;
+}
+
+}  // namespace
+
+EngineResult runEngineModel(Problem &p, const EngineModel &m, const EngineOptions &o) {
+  if ((m.q.empty() && m.qrows.empty()) || m.isMip()) return runHighsModel(p, m, o);
+  return QpRouter(p, m, o).run();
+}
+
+}  // namespace zrnx
