@@ -263,6 +263,33 @@ const char *statusText(int st) {
   }
 }
 
+// How far the objective at x may lie above the optimum, from the multipliers
+// (for a convex model, weak duality): with stationarity exact by the
+// definition of the reduced costs, f(z) >= f(x) - gap for every feasible z,
+// where gap adds |multiplier| times the distance to the limit that the
+// multiplier's sign calls for.  Infinite when a multiplier above `tiny`
+// calls for a limit that does not exist.
+double dualityGap(const EngineModel &em, const std::vector<double> &rowLo, const std::vector<double> &rowHi, double sign,
+                  const std::vector<double> &act, const std::vector<double> &dual, const std::vector<double> &x,
+                  const std::vector<double> &dj, double tiny) {
+  double gap = 0.0;
+  auto term = [&](double mult, double value, double lo, double hi) {
+    // mult > 0 holds the value at its lower limit (minimisation).
+    if (mult > 0.0) {
+      if (isInf(lo)) return mult > tiny ? kInf : 0.0;
+      return mult * std::max(0.0, value - lo);
+    }
+    if (mult < 0.0) {
+      if (isInf(hi)) return -mult > tiny ? kInf : 0.0;
+      return -mult * std::max(0.0, hi - value);
+    }
+    return 0.0;
+  };
+  for (size_t i = 0; i < act.size(); ++i) gap += term(sign * dual[i], act[i], rowLo[i], rowHi[i]);
+  for (size_t j = 0; j < x.size(); ++j) gap += term(sign * dj[j], x[j], em.collb[j], em.colub[j]);
+  return gap;
+}
+
 }  // namespace
 
 EngineResult runIpopt(Problem &p, const EngineModel &em, const EngineOptions &o) {
@@ -270,7 +297,13 @@ EngineResult runIpopt(Problem &p, const EngineModel &em, const EngineOptions &o)
   EngineResult r;
   const QuadModel qm = buildQuadModel(em);
   const size_t n = static_cast<size_t>(qm.n), rws = static_cast<size_t>(qm.m);
-  std::vector<double> xl(em.collb), xu(em.colub), gl(em.rowlb), gu(em.rowub);
+  // Row limits; a quadratic row keeps its limits beside the engine row.
+  std::vector<double> rowLo(em.rowlb), rowHi(em.rowub);
+  for (const EngineModel::QuadRow &qr : em.qrows) {
+    rowLo[static_cast<size_t>(qr.row)] = qr.lo;
+    rowHi[static_cast<size_t>(qr.row)] = qr.hi;
+  }
+  std::vector<double> xl(em.collb), xu(em.colub), gl(rowLo), gu(rowHi);
   // Ipopt takes values beyond +-1e19 as infinite.
   for (auto *v : {&xl, &xu, &gl, &gu})
     for (double &b : *v)
@@ -312,6 +345,7 @@ EngineResult runIpopt(Problem &p, const EngineModel &em, const EngineOptions &o)
   r.barrierIters = st.iterations;
 
   const bool havePoint = status >= 0 && status != Invalid_Problem_Definition;
+  double gap = kInf;
   if (havePoint) {
     // Ipopt may relax bounds by a relative 1e-8: put the point back inside.
     for (size_t j = 0; j < n; ++j) x[j] = std::min(std::max(x[j], em.collb[j]), em.colub[j]);
@@ -320,8 +354,8 @@ EngineResult runIpopt(Problem &p, const EngineModel &em, const EngineOptions &o)
     qm.rowValues(x.data(), r.rowAct.data());
     double pinf = 0.0;
     for (size_t i = 0; i < rws; ++i) {
-      if (!isInf(em.rowlb[i])) pinf = std::max(pinf, em.rowlb[i] - r.rowAct[i]);
-      if (!isInf(em.rowub[i])) pinf = std::max(pinf, r.rowAct[i] - em.rowub[i]);
+      if (!isInf(rowLo[i])) pinf = std::max(pinf, rowLo[i] - r.rowAct[i]);
+      if (!isInf(rowHi[i])) pinf = std::max(pinf, r.rowAct[i] - rowHi[i]);
     }
     r.maxPrimalInfeas = pinf;
     r.objective = em.offset + qm.objective(x.data());
@@ -351,6 +385,7 @@ EngineResult runIpopt(Problem &p, const EngineModel &em, const EngineOptions &o)
       else dinf = std::max(dinf, std::fabs(d));
     }
     r.maxDualInfeas = dinf;
+    gap = dualityGap(em, rowLo, rowHi, qm.sign, r.rowAct, r.rowDual, x, r.colDual, optTol);
   }
 
   switch (status) {
@@ -412,11 +447,11 @@ EngineResult runIpopt(Problem &p, const EngineModel &em, const EngineOptions &o)
     r.colDual.clear();
   }
   char line[200];
-  std::snprintf(line, sizeof line, "Interior point (Ipopt): %s after %d iterations, %.2f s",
+  std::snprintf(line, sizeof line, "Interior point (Ipopt): %s after %d iterations, %.2f s; duality gap %.3g",
                 status == Solve_Succeeded ? "optimal" : (status == Infeasible_Problem_Detected ? "locally infeasible"
                                                          : status == User_Requested_Stop ? "stopped"
                                                                                           : statusText(status)),
-                st.iterations, r.time);
+                st.iterations, r.time, gap);
   p.log(kMsgInfo, line);
   return r;
 }
