@@ -31,6 +31,9 @@ struct EngineOptions {
   bool noPresolve = false;
   // Run HiGHS's interior-point solver HiPO (only when hipoAvailable()).
   bool hipo = false;
+  // Iteration limit of the active-set QP solver (0: none); reaching it ends
+  // the run as stopped by the iteration limit.
+  int qpIterations = 0;
   // A starting basis in the user's rows and columns (basis_* values), used
   // when the engine model is the user's LP itself.
   const std::vector<int> *startRowstat = nullptr, *startColstat = nullptr;

@@ -6,13 +6,14 @@
 // approximation, qcqp.cpp), HiGHS's interior point HiPO (quadratic
 // objectives only; when its extension library is present) and Ipopt
 // (quadratic objectives and rows).  The automatic choice follows what
-// bench/qp_sizes.py measured: the active set is fastest on small QPs and
-// when a starting point or basis is given, but stalls on QPs of a few
-// hundred columns where both interior points finish in a fraction of a
-// second; HiPO is the faster interior point up to lqcp-100 and Ipopt the one
-// that finishes the largest ones, so HiPO runs first and Ipopt takes over
-// when HiPO reports no progress.  The interior points run only on an
-// objective proven convex: Ipopt would otherwise give a local answer.
+// bench/qp_sizes.py measured on lqcp-N: the active set finishes some QPs of
+// a few dozen columns fastest but stalls on others from 89 columns on, so it
+// runs first only on QPs of up to kSmallQpCols columns (or with a starting
+// point or basis) and with an iteration cap; HiPO is the fastest interior
+// point up to lqcp-100 (10,301 columns) and ends without progress on
+// lqcp-200 (40,601), which Ipopt solves, so HiPO runs before Ipopt up to
+// kHipoFirstCols columns and after it beyond.  The interior points run only
+// on an objective proven convex: Ipopt would otherwise give a local answer.
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -36,8 +37,12 @@ constexpr double kInf = ZRNX_INFINITY;
 enum class QpMethod { ActiveSet = 1, Hipo = 2, Ipopt = 3 };
 
 // Up to this many columns (and without quadratic rows) a QP goes to the
-// active set first in the automatic choice.
+// active set first in the automatic choice, with at most kActiveSetStall
+// iterations per column and row before it counts as stalled and hands over.
 constexpr int kSmallQpCols = 200;
+constexpr int kActiveSetStall = 50;
+// Up to this many columns HiPO runs before Ipopt, beyond it after.
+constexpr int kHipoFirstCols = 20000;
 // Largest block of connected columns of the objective whose convexity is
 // decided (by a dense factorisation); a larger block keeps the model on the
 // active set, which decides convexity itself.
@@ -99,6 +104,8 @@ class QpRouter {
   Problem &p_;
   const EngineModel &m_;
   const EngineOptions &o_;
+  // The automatic choice tries the active set first with an iteration cap.
+  bool capActiveSet_ = false;
 };
 
 std::vector<QpMethod> QpRouter::chain() {
@@ -114,9 +121,14 @@ std::vector<QpMethod> QpRouter::chain() {
   }
   std::vector<QpMethod> order;
   const bool warm = o_.startX || (o_.startRowstat && o_.startColstat) || !o_.startCols.empty();
-  if (choice == 0 && !quadRows && (m_.ncols() <= kSmallQpCols || warm)) order.push_back(QpMethod::ActiveSet);
-  if (!quadRows && hipoAvailable()) order.push_back(QpMethod::Hipo);
+  if (choice == 0 && !quadRows && (m_.ncols() <= kSmallQpCols || warm)) {
+    order.push_back(QpMethod::ActiveSet);
+    capActiveSet_ = true;
+  }
+  const bool hipo = !quadRows && hipoAvailable();
+  if (hipo && m_.ncols() <= kHipoFirstCols) order.push_back(QpMethod::Hipo);
   order.push_back(QpMethod::Ipopt);
+  if (hipo) order.push_back(QpMethod::Hipo);
   order.push_back(QpMethod::ActiveSet);
   if (choice == 2 && (quadRows || !hipoAvailable()))
     p_.log(kMsgWarning, quadRows ? "HiPO does not take quadratic rows: the next method runs"
@@ -134,7 +146,18 @@ std::vector<QpMethod> QpRouter::chain() {
 
 EngineResult QpRouter::runMethod(QpMethod method) {
   switch (method) {
-    case QpMethod::ActiveSet: return runHighsModel(p_, m_, o_);
+    case QpMethod::ActiveSet: {
+      if (!capActiveSet_) return runHighsModel(p_, m_, o_);
+      EngineOptions o = o_;
+      o.qpIterations = kActiveSetStall * (m_.ncols() + m_.nrows());
+      EngineResult r = runHighsModel(p_, m_, o);
+      if (r.status == EngineStatus::Stopped && r.stopReason == kStopIterLimit) {
+        r.stopReason = kStopGenericError;
+        r.message = "stalled after " + std::to_string(o.qpIterations) + " iterations";
+        r.hasPrimal = r.hasDual = false;
+      }
+      return r;
+    }
     case QpMethod::Hipo: {
       EngineOptions o = o_;
       o.hipo = true;

@@ -20,6 +20,9 @@ namespace zrnx {
 namespace {
 
 constexpr double kInf = ZRNX_INFINITY;
+// A point is proven optimal when the objective cannot improve by more than
+// this much (relative to max(1, |objective|)) by the multipliers' bound.
+constexpr double kProvenGap = 1e-6;
 
 bool isInf(double v) { return v >= kInf || v <= -kInf; }
 
@@ -390,8 +393,14 @@ EngineResult runIpopt(Problem &p, const EngineModel &em, const EngineOptions &o)
 
   switch (status) {
     case Solve_Succeeded:
-      if (r.maxPrimalInfeas <= feasTol) {
+      if (r.maxPrimalInfeas <= feasTol && gap <= kProvenGap * std::max(1.0, std::fabs(r.objective))) {
         r.status = EngineStatus::Optimal;
+      } else if (r.maxPrimalInfeas <= feasTol) {
+        r.status = EngineStatus::Stopped;
+        r.stopReason = kStopGenericError;
+        char line[160];
+        std::snprintf(line, sizeof line, "the duality gap %g of the point found is too large to prove it optimal", gap);
+        r.message = line;
       } else {
         r.status = EngineStatus::Stopped;
         r.stopReason = kStopGenericError;
