@@ -8,6 +8,7 @@
 #include "core/error.hpp"
 #include "core/results.hpp"
 #include "highs/engine.hpp"
+#include "highs/hipo.hpp"
 #include "interfaces/highs_c_api.h"
 
 namespace zrnx {
@@ -31,7 +32,7 @@ double fromEngine(double v) {
 // Owns one HiGHS instance.
 class Instance {
  public:
-  Instance() : h_(Highs_create()) {
+  Instance() : h_((loadHipoExtension(), Highs_create())) {
     if (!h_) throw Error(kErrMemory, "Could not create an engine instance");
   }
   Instance(const Instance &) = delete;

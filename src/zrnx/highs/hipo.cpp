@@ -48,10 +48,18 @@ bool engineAcceptsHipo() {
 
 }  // namespace
 
+void loadHipoExtension() {
+  static std::once_flag once;
+  std::call_once(once, [] { loadExtras(); });
+}
+
 bool hipoAvailable() {
   static std::once_flag once;
   static bool available = false;
-  std::call_once(once, [] { available = loadExtras() && engineAcceptsHipo(); });
+  std::call_once(once, [] {
+    loadHipoExtension();
+    available = engineAcceptsHipo();
+  });
   return available;
 }
 

@@ -5,6 +5,12 @@
 
 namespace zrnx {
 
+// Loads the extension library when it can be found; HiGHS looks for it once,
+// when its first instance is created, and keeps the answer, so every
+// instance is created after this call.  Once per process; safe from any
+// thread.
+void loadHipoExtension();
+
 // Whether HiPO can run: the extension library is loaded (found on the
 // library path, in the highspy_extras package beside the HiGHS package in
 // use, or where the build found it) and HiGHS accepts the choice of HiPO.

@@ -38,9 +38,10 @@ enum class QpMethod { ActiveSet = 1, Hipo = 2, Ipopt = 3 };
 
 // Up to this many columns (and without quadratic rows) a QP goes to the
 // active set first in the automatic choice, with at most kActiveSetStall
-// iterations per column and row before it counts as stalled and hands over.
+// iterations per column and row (kActiveSetStallMax at most) before it
+// counts as stalled and hands over.
 constexpr int kSmallQpCols = 200;
-constexpr int kActiveSetStall = 50;
+constexpr int kActiveSetStall = 50, kActiveSetStallMax = 100000;
 // Up to this many columns HiPO runs before Ipopt, beyond it after.
 constexpr int kHipoFirstCols = 20000;
 // Largest block of connected columns of the objective whose convexity is
@@ -149,7 +150,8 @@ EngineResult QpRouter::runMethod(QpMethod method) {
     case QpMethod::ActiveSet: {
       if (!capActiveSet_) return runHighsModel(p_, m_, o_);
       EngineOptions o = o_;
-      o.qpIterations = kActiveSetStall * (m_.ncols() + m_.nrows());
+      o.qpIterations = static_cast<int>(
+          std::min<int64_t>(kActiveSetStallMax, int64_t{kActiveSetStall} * (m_.ncols() + m_.nrows())));
       EngineResult r = runHighsModel(p_, m_, o);
       if (r.status == EngineStatus::Stopped && r.stopReason == kStopIterLimit) {
         r.stopReason = kStopGenericError;

@@ -318,7 +318,10 @@ EngineResult runIpopt(Problem &p, const EngineModel &em, const EngineOptions &o)
   const double feasTol = p.dblControl(ca::kPrimalFeasTol), optTol = p.dblControl(ca::kDualFeasTol);
   const int64_t userIters = p.intControl(ca::kBarIterLimit);
   const int maxIter = static_cast<int>(std::min<int64_t>(userIters, kIpoptIterations));
-  h.str("sb", "yes");  // no banner on stdout
+  // Nothing reaches stdout: no banner, no output, and no options file from
+  // the working directory (one could turn output on).
+  h.str("option_file_name", "");
+  h.str("sb", "yes");
   h.integer("print_level", 0);
   h.integer("max_iter", maxIter);
   h.num("tol", std::min(1e-8, optTol));
