@@ -4,8 +4,10 @@ model), each size and method in a fresh process.
     PYTHONPATH=build/<dir>/python:python .venv/bin/python -m bench.qp_sizes [--sizes 20,50,100,200]
         [--methods auto,activeset,hipo,ipopt] [--timeout 60] [--markdown]
 
-Each cell: seconds of solve() (build excluded), the method that gave the
-answer, the objective.  Methods are the values of the qpalgorithm control;
+Each cell: wall-clock seconds of solve() (build excluded) / CPU seconds of
+the process over the same span (all threads; steadier than wall-clock time
+on a shared machine), and the method that gave the answer when the chosen
+one handed over; the objectives follow the table.  Methods are the values of the qpalgorithm control;
 a method that made no progress hands over to the next, and the log names
 which one finished.  The active set gets --timeout as its time limit.
 """
@@ -14,6 +16,7 @@ import argparse
 import contextlib
 import io
 import json
+import resource
 import subprocess
 import sys
 import time
@@ -32,9 +35,12 @@ def child(n, method, timeout):
     p.setControl("timelimit", float(timeout))
     log = io.StringIO()
     with contextlib.redirect_stdout(log):
+        cpu0 = resource.getrusage(resource.RUSAGE_SELF)
         started = time.perf_counter()
         p.solve()
         elapsed = time.perf_counter() - started
+        cpu1 = resource.getrusage(resource.RUSAGE_SELF)
+    cpu = (cpu1.ru_utime - cpu0.ru_utime) + (cpu1.ru_stime - cpu0.ru_stime)
     lines = log.getvalue().splitlines()
     finished = "-"
     for line in lines:
@@ -45,6 +51,7 @@ def child(n, method, timeout):
         json.dumps(
             {
                 "time": elapsed,
+                "cpu": cpu,
                 "optimal": bool(optimal),
                 "objective": p.attributes.objval if optimal else None,
                 "handover": finished,
@@ -96,7 +103,7 @@ def main():
                     out.append(f"not optimal ({r['time']:.2f} s)")
                 else:
                     extra = f" (then {r['handover']})" if r["handover"] != "-" else ""
-                    out.append(f"{r['time']:.3f}{extra}")
+                    out.append(f"{r['time']:.3f} / {r.get('cpu', float('nan')):.3f}{extra}")
             print(f"| {n} | {(n + 1) ** 2 + n} | " + " | ".join(out) + " |")
         print()
         print("Objectives: " + "; ".join(

@@ -165,6 +165,7 @@ void applyControls(void *h, const Problem &p, const EngineOptions &o) {
     default: break;
   }
   if (o.hipo) Highs_setStringOptionValue(h, "solver", "hipo");
+  if (o.hipo && o.hipoOrdering) Highs_setStringOptionValue(h, "hipo_ordering", o.hipoOrdering);
   if (o.qpIterations > 0) Highs_setIntOptionValue(h, "qp_iteration_limit", o.qpIterations);
   if (o.noPresolve) Highs_setStringOptionValue(h, "presolve", "off");
   // The log reaches the problem through the callback only.

@@ -9,11 +9,15 @@
 // bench/qp_sizes.py measured on lqcp-N: the active set finishes some QPs of
 // a few dozen columns fastest but stalls on others from 89 columns on, so it
 // runs first only on QPs of up to kSmallQpCols columns (or with a starting
-// point or basis) and with an iteration cap; HiPO is the fastest interior
-// point up to lqcp-100 (10,301 columns) and ends without progress on
-// lqcp-200 (40,601), which Ipopt solves, so HiPO runs before Ipopt up to
-// kHipoFirstCols columns and after it beyond.  The interior points run only
-// on an objective proven convex: Ipopt would otherwise give a local answer.
+// point or basis) and with an iteration cap.  HiPO is the fastest interior
+// point, but it ends without progress on some models depending on the
+// ordering of its factorisation: with its default ordering (metis) it solves
+// lqcp-100 (10,301 columns) and not lqcp-200 (40,601), with amd the other
+// way round; so it runs with one ordering and then the other (metis first up
+// to kHipoMetisCols columns).  Ipopt comes next: it finishes both but is
+// slower, and on lqcp-200 its point does not prove a small enough duality
+// gap.  The interior points run only on an objective proven convex: Ipopt
+// would otherwise give a local answer.
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -34,7 +38,9 @@ namespace {
 
 constexpr double kInf = ZRNX_INFINITY;
 
-enum class QpMethod { ActiveSet = 1, Hipo = 2, Ipopt = 3 };
+// HiPO runs with either of two orderings of its factorisation (each ended
+// without progress on one lqcp size that the other solved).
+enum class QpMethod { ActiveSet, Hipo, HipoAmd, Ipopt };
 
 // Up to this many columns (and without quadratic rows) a QP goes to the
 // active set first in the automatic choice, with at most kActiveSetStall
@@ -42,8 +48,9 @@ enum class QpMethod { ActiveSet = 1, Hipo = 2, Ipopt = 3 };
 // counts as stalled and hands over.
 constexpr int kSmallQpCols = 200;
 constexpr int kActiveSetStall = 50, kActiveSetStallMax = 100000;
-// Up to this many columns HiPO runs before Ipopt, beyond it after.
-constexpr int kHipoFirstCols = 20000;
+// Up to this many columns HiPO tries its nested-dissection ordering (metis)
+// first, beyond it the minimum-degree one (amd).
+constexpr int kHipoMetisCols = 20000;
 // Largest block of connected columns of the objective whose convexity is
 // decided (by a dense factorisation); a larger block keeps the model on the
 // active set, which decides convexity itself.
@@ -53,6 +60,7 @@ const char *methodName(QpMethod m) {
   switch (m) {
     case QpMethod::ActiveSet: return "active set";
     case QpMethod::Hipo: return "interior point (HiPO)";
+    case QpMethod::HipoAmd: return "interior point (HiPO, AMD ordering)";
     default: return "interior point (Ipopt)";
   }
 }
@@ -126,10 +134,12 @@ std::vector<QpMethod> QpRouter::chain() {
     order.push_back(QpMethod::ActiveSet);
     capActiveSet_ = true;
   }
-  const bool hipo = !quadRows && hipoAvailable();
-  if (hipo && m_.ncols() <= kHipoFirstCols) order.push_back(QpMethod::Hipo);
+  if (!quadRows && hipoAvailable()) {
+    const bool large = m_.ncols() > kHipoMetisCols;
+    order.push_back(large ? QpMethod::HipoAmd : QpMethod::Hipo);
+    order.push_back(large ? QpMethod::Hipo : QpMethod::HipoAmd);
+  }
   order.push_back(QpMethod::Ipopt);
-  if (hipo) order.push_back(QpMethod::Hipo);
   order.push_back(QpMethod::ActiveSet);
   if (choice == 2 && (quadRows || !hipoAvailable()))
     p_.log(kMsgWarning, quadRows ? "HiPO does not take quadratic rows: the next method runs"
@@ -141,6 +151,9 @@ std::vector<QpMethod> QpRouter::chain() {
   };
   if (choice == 1) add(QpMethod::ActiveSet);
   if (choice == 3) add(QpMethod::Ipopt);
+  if (choice == 2)
+    for (QpMethod m : order)
+      if (m == QpMethod::Hipo || m == QpMethod::HipoAmd) add(m);
   for (QpMethod m : order) add(m);
   return out;
 }
@@ -160,9 +173,11 @@ EngineResult QpRouter::runMethod(QpMethod method) {
       }
       return r;
     }
-    case QpMethod::Hipo: {
+    case QpMethod::Hipo:
+    case QpMethod::HipoAmd: {
       EngineOptions o = o_;
       o.hipo = true;
+      o.hipoOrdering = method == QpMethod::HipoAmd ? "amd" : "metis";
       o.startRowstat = o.startColstat = nullptr;
       return runHighs(p_, m_, o);
     }
