@@ -174,3 +174,14 @@ def test_infeasible_qp_is_reported_infeasible(method):
     solve(p, method)
     assert p.attributes.solvestatus == SolveStatus.COMPLETED
     assert p.attributes.solstatus == SolStatus.INFEASIBLE
+
+
+def test_automatic_choice_hands_a_stalled_active_set_over():
+    # The active set runs first on small QPs and stalls on lqcp-8 (89
+    # columns): its iteration cap ends it, and the interior point finishes.
+    p = lqcp(8)
+    log = solve(p, AUTO)
+    assert "The active set made no progress (stalled after 8050 iterations); the interior point (HiPO) runs instead" in log
+    ref = lqcp(8)
+    solve(ref, IPOPT)
+    assert optimum(p) == pytest.approx(optimum(ref), rel=1e-6)
