@@ -104,7 +104,8 @@ TEST_P(Lqcp, EveryMethodReachesTheSameOptimum) {
 
 // The active set finishes lqcp-6 but stalls from lqcp-20 on.
 INSTANTIATE_TEST_SUITE_P(Sizes, Lqcp,
-                         ::testing::Values(SizeCase{6, {kAuto, kActiveSet, kHipo}}, SizeCase{20, {kAuto, kHipo}}),
+                         ::testing::Values(SizeCase{6, {kAuto, kActiveSet, kHipo}}, SizeCase{20, {kAuto, kHipo}},
+                                           SizeCase{50, {kHipo}}),
                          [](const auto &info) { return "N" + std::to_string(info.param.n); });
 
 // min (x-2)^2 + (y-2)^2 over x^2 + y^2 <= 2: optimum 2 at (1, 1), where the
