@@ -235,8 +235,6 @@ EngineResult QpRouter::run() {
       }
       break;
     }
-    p_.log(kMsgWarning, std::string("The ") + methodName(methods[k]) + " " + why + "; the " +
-                            methodName(methods[k + 1]) + " runs instead");
     if (p_.interruptReason.load() || sigintFlag().load() || (limit < kInf && time >= limit)) {
       r.status = EngineStatus::Stopped;
       r.stopReason = p_.interruptReason.load() ? p_.interruptReason.load()
@@ -244,6 +242,8 @@ EngineResult QpRouter::run() {
                                               : kStopTimeLimit;
       break;
     }
+    p_.log(kMsgWarning, std::string("The ") + methodName(methods[k]) + " " + why + "; the " +
+                            methodName(methods[k + 1]) + " runs instead");
   }
   r.time = time;
   r.simplexIters = simplex;
