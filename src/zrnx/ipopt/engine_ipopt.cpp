@@ -324,10 +324,14 @@ EngineResult runIpopt(Problem &p, const EngineModel &em, const EngineOptions &o)
   h.str("sb", "yes");
   h.integer("print_level", 0);
   h.integer("max_iter", maxIter);
-  h.num("tol", std::min(1e-8, optTol));
+  // Tight tolerances: with Ipopt's defaults the point found on lqcp-200 was
+  // 3e-6 (relative) above the optimum and its multipliers did not bound the
+  // duality gap well enough; these cost two more iterations there and
+  // bring the gap to 1e-7.
+  h.num("tol", std::min(1e-11, optTol));
   h.num("constr_viol_tol", feasTol);
-  h.num("dual_inf_tol", optTol);
-  h.num("compl_inf_tol", feasTol);
+  h.num("dual_inf_tol", std::min(1e-10, optTol));
+  h.num("compl_inf_tol", std::min(1e-11, feasTol));
   if (em.qrows.empty()) {
     h.str("hessian_constant", "yes");
     h.str("jac_c_constant", "yes");
