@@ -14,9 +14,8 @@
 // ordering of its factorisation: with its default ordering (metis) it solves
 // lqcp-100 (10,301 columns) and not lqcp-200 (40,601), with amd the other
 // way round; so it runs with one ordering and then the other (metis first up
-// to kHipoMetisCols columns).  Ipopt comes next: it finishes both but is
-// slower, and on lqcp-200 its point does not prove a small enough duality
-// gap.  The interior points run only on an objective proven convex: Ipopt
+// to kHipoMetisCols columns).  Ipopt comes next: it finishes both, as fast
+// as HiPO up to lqcp-100 and slower on lqcp-200.  The interior points run only on an objective proven convex: Ipopt
 // would otherwise give a local answer.
 #include <algorithm>
 #include <cstdio>
