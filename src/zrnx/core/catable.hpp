@@ -88,10 +88,12 @@ constexpr int kTimeLimit = 8001, kMipRelGap = 8002, kMipAbsGap = 8003, kThreads 
               kMaxNodes = 8012, kIterLimit = 8013, kBarIterLimit = 8014, kMipSolLimit = 8015,
               kCutoff = 8016, kScaling = 8019, kHeuristicEffort = 8021, kCrossover = 8024,
               kUniqueNames = 8035, kFileRhsSet = 8100, kFileBoundSet = 8101,
-              kFileRangeSet = 8102, kQpAlgorithm = 8040;
+              kFileRangeSet = 8102;
 // objective controls
 constexpr int kObjPriority = 20001, kObjWeight = 20002, kObjAbsTol = 20003,
               kObjRelTol = 20004, kObjConstantCtrl = 20005;
+// the method for continuous quadratic models (highs/qproute.cpp)
+constexpr int kQpAlgorithm = 8040;
 // nonlinear component
 constexpr int kNlRows = 11999, kNlCols = 12000, kNlEqualsCol = 12013, kNlCoefs = 12016,
               kNlFormulaRows = 12026, kNlStatus = 12044, kNlState = 12062,

@@ -29,13 +29,6 @@ struct EngineOptions {
   // simplex, 'b' barrier.
   char algorithm = 0;
   bool noPresolve = false;
-  // Run HiGHS's interior-point solver HiPO (only when hipoAvailable()).
-  bool hipo = false;
-  // HiPO's fill-reducing ordering ("metis", "amd", "rcm"); null: its default.
-  const char *hipoOrdering = nullptr;
-  // Iteration limit of the active-set QP solver (0: none); reaching it ends
-  // the run as stopped by the iteration limit.
-  int qpIterations = 0;
   // A starting basis in the user's rows and columns (basis_* values), used
   // when the engine model is the user's LP itself.
   const std::vector<int> *startRowstat = nullptr, *startColstat = nullptr;
@@ -43,6 +36,13 @@ struct EngineOptions {
   const std::vector<double> *startX = nullptr;
   std::vector<int> startCols;
   std::vector<double> startVals;
+  // Run HiGHS's interior-point solver HiPO (only when hipoAvailable()).
+  bool hipo = false;
+  // HiPO's fill-reducing ordering ("metis", "amd", "rcm"); null: its default.
+  const char *hipoOrdering = nullptr;
+  // Iteration limit of the active-set QP solver (0: none); reaching it ends
+  // the run as stopped by the iteration limit.
+  int qpIterations = 0;
 };
 
 struct EngineResult {
