@@ -15,7 +15,10 @@
 // lqcp-100 (10,301 columns) and not lqcp-200 (40,601), with amd the other
 // way round; so it runs with one ordering and then the other (metis first up
 // to kHipoMetisCols columns).  Ipopt comes next: it finishes both, as fast
-// as HiPO up to lqcp-100 and slower on lqcp-200.  The interior points run only on an objective proven convex: Ipopt
+// as HiPO up to lqcp-100 and slower on lqcp-200.  Models with quadratic
+// rows go to Ipopt first: on lqcp-N with its objective as a quadratic row,
+// the outer approximation needs 0.3 s at N=10 and 27 s at N=50 (without
+// finishing) where Ipopt needs 0.013 s and 0.25 s.  The interior points run only on an objective proven convex: Ipopt
 // would otherwise give a local answer.
 #include <algorithm>
 #include <cstdio>
