@@ -564,6 +564,7 @@ class control:
     mipdetectsymmetry: int
     objectiveinfinity: float
     uniquenames: int
+    qpalgorithm: int
     filerhsset: str
     fileboundset: str
     filerangeset: str

@@ -102,6 +102,8 @@ const CaDef kTable[] = {
          "Objective coefficients of this magnitude or more count as infinite"),
   CtlInt(8035, "UNIQUENAMES",        1,       0,    1,        nullptr,
          "1: names of rows, columns and sets must be unique within their kind; 0: repeated names are allowed"),
+  CtlInt(8040, "QPALGORITHM",        0,       0,    3,        nullptr,
+         "Method for continuous QPs and QCQPs: 0 automatic, 1 active set, 2 interior point (HiPO), 3 interior point (Ipopt); a method that stops without progress hands over to the next"),
   CtlStr(8100, "FILERHSSET",         "",
          "Name of the right-hand side set to take from an MPS file (empty: the first); kept with the problem, the reader takes the first set"),
   CtlStr(8101, "FILEBOUNDSET",       "",

@@ -95,6 +95,8 @@ constexpr int kTimeLimit = 8001, kMipRelGap = 8002, kMipAbsGap = 8003, kThreads 
 // objective controls
 constexpr int kObjPriority = 20001, kObjWeight = 20002, kObjAbsTol = 20003,
               kObjRelTol = 20004, kObjConstantCtrl = 20005;
+// the method for continuous quadratic models (highs/qproute.cpp)
+constexpr int kQpAlgorithm = 8040;
 // nonlinear component
 constexpr int kNlRows = 11999, kNlCols = 12000, kNlEqualsCol = 12013, kNlCoefs = 12016,
               kNlFormulaRows = 12026, kNlStatus = 12044, kNlState = 12062,
