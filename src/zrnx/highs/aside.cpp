@@ -1,0 +1,62 @@
+#include "highs/aside.hpp"
+
+#include "core/catable.hpp"
+#include "highs/driver.hpp"
+#include "highs/engine.hpp"
+
+namespace zrnx {
+
+void zeroObjective(ProblemStore &s) {
+  if (!s.qobj.empty()) {
+    std::vector<int> c1, c2;
+    for (const auto &[key, v] : s.qobj) {
+      c1.push_back(key.first);
+      c2.push_back(key.second);
+    }
+    std::vector<double> zeros(c1.size(), 0.0);
+    s.chgQObj(static_cast<int64_t>(c1.size()), c1.data(), c2.data(), zeros.data());
+  }
+  while (s.objectives.size() > 1) s.delObj(static_cast<int>(s.objectives.size()) - 1);
+  std::vector<int> cols(static_cast<size_t>(s.ncols()) + 1);
+  cols[0] = -1;  // the constant
+  for (int j = 0; j < s.ncols(); ++j) cols[static_cast<size_t>(j) + 1] = j;
+  std::vector<double> zeros(cols.size(), 0.0);
+  s.chgObj(0, static_cast<int>(cols.size()), cols.data(), zeros.data());
+  s.chgSense(1);
+}
+
+std::vector<char> structuralColumns(const ProblemStore &s) {
+  std::vector<char> fixed(static_cast<size_t>(s.ncols()), 0);
+  auto mark = [&](int j) { fixed[static_cast<size_t>(j)] = 1; };
+  for (int j = 0; j < s.ncols(); ++j) {
+    const char t = s.coltype[static_cast<size_t>(j)];
+    if (t == 'S' || t == 'R' || t == 'P') mark(j);
+  }
+  for (const SosSet &set : s.sets)
+    for (int c : set.cols) mark(c);
+  for (const GenCons &g : s.gencons) {
+    mark(g.resultant);
+    for (int c : g.cols) mark(c);
+  }
+  for (const PwlCons &w : s.pwls) {
+    mark(w.col);
+    mark(w.resultant);
+  }
+  for (const Indicator &ind : s.indicators)
+    if (ind.complement != 0) mark(ind.col);
+  return fixed;
+}
+
+bool stopRequested(const Problem &p) { return p.interruptReason.load() != 0 || sigintFlag().load() != 0; }
+
+std::unique_ptr<Problem> solveAside(const Problem &p, ProblemStore store) {
+  if (stopRequested(p)) throw SearchStopped{};
+  auto tmp = std::make_unique<Problem>();
+  tmp->values = p.values;
+  tmp->values[caIndex(findCa(ca::kOutput))].i = 0;
+  tmp->store = std::move(store);
+  solveProblem(*tmp, nullptr, SolveMode::Auto);
+  return tmp;
+}
+
+}  // namespace zrnx
