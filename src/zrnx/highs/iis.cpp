@@ -311,8 +311,8 @@ Iis makeIis(Subsystems &sub, const Mask &in) {
     out.colind.push_back(j);
     out.bndtype.push_back(clo[u] && chi[u] ? 'B' : clo[u] ? 'L' : 'U');
   }
-  out.isoRows.assign(out.rowind.size(), -1);
-  out.isoCols.assign(out.colind.size(), -1);
+  out.isoRows.assign(out.rowind.size(), kIsoUnknown);
+  out.isoCols.assign(out.colind.size(), kIsoUnknown);
   describe(sub, in, out);
   return out;
 }
@@ -465,12 +465,12 @@ void iisIsolations(Problem &p, int num) {
     else if (t == 'X') other = elsewhere({IisMember::GenCons, i});
     else if (t == 'W') other = elsewhere({IisMember::Pwl, i});
     else other = elsewhere({IisMember::RowLo, i}) || elsewhere({IisMember::RowHi, i});
-    iis.isoRows[k] = other ? 0 : 1;
+    iis.isoRows[k] = other ? kIsoNo : kIsoYes;
   }
   for (size_t k = 0; k < iis.colind.size(); ++k) {
     const int j = iis.colind[k];
     const bool other = elsewhere({IisMember::ColLo, j}) || elsewhere({IisMember::ColHi, j});
-    iis.isoCols[k] = other ? 0 : 1;
+    iis.isoCols[k] = other ? kIsoNo : kIsoYes;
   }
 }
 

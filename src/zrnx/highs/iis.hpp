@@ -45,7 +45,9 @@ struct IisElem {
 // side(s) of a row that take part, 'I' for an indicator row, '1'/'2' for a
 // set, 'X' for a general and 'W' for a piecewise-linear constraint).
 // Columns: one entry per column with the bound(s) that take part ('L', 'U',
-// 'B' both).  Isolation: -1 not determined yet, 0 no, 1 in no other IIS.
+// 'B' both).  Isolation: 0 no, 1 in no other IIS, 2 not determined yet.
+enum IisIsolation : signed char { kIsoNo = 0, kIsoYes = 1, kIsoUnknown = 2 };
+
 struct Iis {
   std::vector<IisElem> elems;  // sorted
   std::vector<int> rowind, colind;

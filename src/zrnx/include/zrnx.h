@@ -723,7 +723,7 @@ ZRNX_API int ZRNXiisclear(ZRNXprob prob);
    duals and djs: the multipliers of the infeasibility proof (the duals of the
    smallest violation of the members) for a problem without integer columns,
    sets or rewritten constraints, else 0.  isolationrows/isolationcols: 1
-   isolated, 0 not, -1 not determined (see ZRNXiisisolations).  nrows and
+   isolated, 0 not, 2 not determined yet (see ZRNXiisisolations).  nrows and
    ncols receive the counts; every array may be null. */
 ZRNX_API int ZRNXgetiisdata(ZRNXprob prob, int num, int *nrows, int *ncols, int *rowind, int *colind,
                             char *contype, char *bndtype, double *duals, double *djs, char *isolationrows,
