@@ -329,7 +329,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Moving the bound of y costs half as much (preference 2): y = 7.
         RepairCase{"Preference", {1}, {1, 1}, {1, 2}, 'n', "", 3, 7, 3},
         // Second phase: the largest x within the smallest violation.
-        RepairCase{"PhaseTwo", {1}, {1, 1}, {1, 1}, 'o', "", 6, 4, 3}),
+        RepairCase{"PhaseTwo", {1}, {1, 1}, {1, 1}, 'o', "", 6, 4, 3},
+        // Second phase within the amounts found: the row keeps its 3.
+        RepairCase{"PhaseTwoFixed", {1}, {0, 0}, {0, 0}, 'f', "", 3, 4, 3}),
     [](const ::testing::TestParamInfo<RepairCase> &i) { return std::string(i.param.name); });
 
 TEST(RepairLimits, RelaxLimitsThatAreTooSmallLeaveItInfeasible) {

@@ -170,29 +170,13 @@ ZRNX_EXPORT int ZRNXrepairinfeas(ZRNXprob prob, int *status, char penalty, char 
   });
 }
 
-ZRNX_EXPORT int ZRNXrepairweightedinfeas(ZRNXprob prob, int *status, const double *lepref, const double *gepref,
-                                         const double *lbpref, const double *ubpref, char phase2, double delta,
-                                         const char *flags) {
-  return callProb(prob, [&](Problem &p) {
-    failIfNonlinear(p, "ZRNXrepairweightedinfeas");
-    RepairRequest r;
-    r.lepref = lepref;
-    r.gepref = gepref;
-    r.lbpref = lbpref;
-    r.ubpref = ubpref;
-    r.phase2 = phase2;
-    r.delta = delta;
-    parseRepairFlags(flags, r);
-    setStatus(status, repairInfeas(p, r));
-  });
-}
+namespace {
 
-ZRNX_EXPORT int ZRNXrepairweightedinfeasbounds(ZRNXprob prob, int *status, const double *lepref,
-                                               const double *gepref, const double *lbpref, const double *ubpref,
-                                               const double *lerelax, const double *gerelax, const double *lbrelax,
-                                               const double *ubrelax, char phase2, double delta, const char *flags) {
+int repairWeighted(ZRNXprob prob, const char *function, int *status, const double *lepref, const double *gepref,
+                   const double *lbpref, const double *ubpref, const double *lerelax, const double *gerelax,
+                   const double *lbrelax, const double *ubrelax, char phase2, double delta, const char *flags) {
   return callProb(prob, [&](Problem &p) {
-    failIfNonlinear(p, "ZRNXrepairweightedinfeasbounds");
+    failIfNonlinear(p, function);
     RepairRequest r;
     r.lepref = lepref;
     r.gepref = gepref;
@@ -207,4 +191,21 @@ ZRNX_EXPORT int ZRNXrepairweightedinfeasbounds(ZRNXprob prob, int *status, const
     parseRepairFlags(flags, r);
     setStatus(status, repairInfeas(p, r));
   });
+}
+
+}  // namespace
+
+ZRNX_EXPORT int ZRNXrepairweightedinfeas(ZRNXprob prob, int *status, const double *lepref, const double *gepref,
+                                         const double *lbpref, const double *ubpref, char phase2, double delta,
+                                         const char *flags) {
+  return repairWeighted(prob, "ZRNXrepairweightedinfeas", status, lepref, gepref, lbpref, ubpref, nullptr, nullptr,
+                        nullptr, nullptr, phase2, delta, flags);
+}
+
+ZRNX_EXPORT int ZRNXrepairweightedinfeasbounds(ZRNXprob prob, int *status, const double *lepref,
+                                               const double *gepref, const double *lbpref, const double *ubpref,
+                                               const double *lerelax, const double *gerelax, const double *lbrelax,
+                                               const double *ubrelax, char phase2, double delta, const char *flags) {
+  return repairWeighted(prob, "ZRNXrepairweightedinfeasbounds", status, lepref, gepref, lbpref, ubpref, lerelax,
+                        gerelax, lbrelax, ubrelax, phase2, delta, flags);
 }

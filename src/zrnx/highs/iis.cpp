@@ -209,7 +209,6 @@ bool startSet(Subsystems &sub, Mask &start) {
 // of that solve: the multipliers of the infeasibility proof.
 void describe(Subsystems &sub, const Mask &in, Iis &out) {
   ProblemStore s = sub.build(in);
-  const int n0 = s.ncols();
   std::vector<int> elastic;              // elastic columns
   std::vector<std::pair<int, int>> bnd;  // (column, row of its bound)
   auto addElastic = [&](int row, double coef) {
@@ -258,7 +257,6 @@ void describe(Subsystems &sub, const Mask &in, Iis &out) {
     out.suminfeas += v;
     if (v > tol) ++out.numinfeas;
   }
-  (void)n0;
   if (!r.haveDuals) return;
   for (size_t k = 0; k < out.rowind.size(); ++k)
     if (out.contype[k] == 'L' || out.contype[k] == 'G' || out.contype[k] == 'E' || out.contype[k] == 'I')
