@@ -2,7 +2,9 @@
 // whose conflicts and minimum relaxations are known by hand.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -254,6 +256,21 @@ TEST(Iis, BadCallsFailWithMessages) {
   ASSERT_EQ(ZRNXiisclear(p), 0);
   ASSERT_EQ(ZRNXiisstatus(p, &count, nullptr, nullptr, nullptr, nullptr), 0);
   EXPECT_EQ(count, 0);
+}
+
+TEST(Iis, AnInterruptStopsTheSearch) {
+  Prob p;
+  load(p, oneConflict());
+  std::atomic<bool> done{false};
+  std::thread interrupter([&] {
+    while (!done.load()) ZRNXinterrupt(p, 0);
+  });
+  int st = -1;
+  EXPECT_EQ(ZRNXiisfirst(p, 1, &st), 0) << probError(p);
+  EXPECT_EQ(st, 2);
+  done = true;
+  interrupter.join();
+  ASSERT_EQ(iisFirst(p), 0);  // the next search starts afresh
 }
 
 // ---- repair ------------------------------------------------------------------

@@ -680,8 +680,9 @@ ZRNX_API int ZRNXloadsecurevecs(ZRNXprob prob, int nrows, int ncols, const int *
    deletion filter over its own solves (every member is proved necessary by a
    solve); for a plain LP the filter starts from the rows and bounds of the
    engine's infeasibility proof.  The solves use the problem's controls with
-   output off; ZRNXinterrupt and SIGINT stop a search between two solves; a
-   search (one call) makes at most 20000 solves.
+   output off; ZRNXinterrupt and SIGINT stop a search or a repair at the next
+   opportunity (inside a solve too); a search (one call) makes at most 20000
+   solves.
 
    IIS are numbered 1, 2, ... in the order found and belong to the problem as
    it stood when they were found: any change of the problem forgets them.
