@@ -195,6 +195,53 @@ TEST(Iis, SetsAndGeneralConstraintsTakePartWithTheirLetters) {
   EXPECT_TRUE(b.cols.empty());
 }
 
+struct LetterCase {
+  const char *name;
+  Model model;
+  std::vector<int> rows;
+  std::string contype;
+};
+
+class IisLetters : public ::testing::TestWithParam<LetterCase> {};
+
+TEST_P(IisLetters, StructuresTakePartWithTheirLetters) {
+  Prob p;
+  load(p, GetParam().model);
+  ASSERT_EQ(iisFirst(p), 0);
+  IisData d = iisData(p, 1);
+  EXPECT_EQ(d.rows, GetParam().rows);
+  EXPECT_EQ(d.contype, GetParam().contype);
+  EXPECT_TRUE(d.cols.empty());
+}
+
+Model pwlModel() {
+  // y = x through (0, 0) and (10, 10), x >= 5 and y <= 2.
+  Model m;
+  m.obj = {0, 0};
+  m.lb = {0, 0};
+  m.ub = {10, 10};
+  m.rows = {{'G', 5, {{0, 1}}}, {'L', 2, {{1, 1}}}};
+  m.pwls = {{0, 1, {0, 10}, {0, 10}}};
+  return m;
+}
+
+Model indicatorModel() {
+  // x >= 5 while b = 1, x <= 2, b >= 1 (a row, so that it can take part).
+  Model m;
+  m.obj = {0, 0};
+  m.lb = {0, 0};
+  m.ub = {10, 1};
+  m.types = "CB";
+  m.rows = {{'G', 5, {{0, 1}}}, {'L', 2, {{0, 1}}}, {'G', 1, {{1, 1}}}};
+  m.indicators = {{0, 1, 1}};
+  return m;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, IisLetters,
+                         ::testing::Values(LetterCase{"Pwl", pwlModel(), {0, 1, 0}, "GLW"},
+                                           LetterCase{"Indicator", indicatorModel(), {0, 1, 2}, "ILG"}),
+                         [](const ::testing::TestParamInfo<LetterCase> &i) { return std::string(i.param.name); });
+
 TEST(Iis, WrittenAsAProblemFileThatIsInfeasible) {
   Prob p;
   load(p, oneConflict());

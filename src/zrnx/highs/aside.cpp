@@ -48,8 +48,12 @@ std::vector<char> structuralColumns(const ProblemStore &s) {
     mark(w.col);
     mark(w.resultant);
   }
-  for (const Indicator &ind : s.indicators)
-    if (ind.complement != 0) mark(ind.col);
+  for (int i = 0; i < s.nrows(); ++i) {
+    const Indicator &ind = s.indicators[static_cast<size_t>(i)];
+    if (ind.complement == 0) continue;
+    mark(ind.col);
+    for (const MatEntry &a : s.rows[static_cast<size_t>(i)]) mark(a.col);
+  }
   return fixed;
 }
 

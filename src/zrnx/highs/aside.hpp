@@ -24,7 +24,7 @@ std::unique_ptr<Problem> solveAside(const Problem &p, ProblemStore store);
 // Columns whose bounds belong to a structure and never move in an IIS
 // search or a repair: semi-continuous, semi-integer and partially integer
 // columns, the columns of sets, general and piecewise-linear constraints
-// (their rewriting needs the bounds) and indicator columns.
+// and the columns of indicator rows (their rewriting needs the bounds).
 std::vector<char> structuralColumns(const ProblemStore &s);
 
 // Whether p was asked to stop (ZRNXinterrupt or SIGINT).
