@@ -1,6 +1,8 @@
 """Infeasibility analysis and repair members: irreducible infeasible
 subsystems (IIS) of small models whose conflicts are known by hand, and
 repairs whose smallest violation is known."""
+import random
+
 import pytest
 
 import zarnex
@@ -109,6 +111,55 @@ def test_the_iis_written_as_a_problem_file_is_infeasible(conflict, tmp_path):
     p.iiswrite(1, listing, 1, "")
     with open(listing) as f:
         assert f.read() == "kind,name,type,dual,isolated\nrow,cap,L,-1,2\nrow,need,G,1,2\nbound,y,L,1,2\n"
+
+
+def random_infeasible_lp(seed):
+    rng = random.Random(seed)
+    while True:
+        xs = [zarnex.var(ub=5, name=f"x{j}") for j in range(6)]
+        p = problem(*xs)
+        for i in range(8):
+            body = zarnex.Sum(rng.randint(-3, 3) * x for x in xs)
+            rhs = rng.randint(-5, 10)
+            p.addConstraint(zarnex.constraint(body <= rhs if rng.random() < 0.5 else body >= rhs, name=f"r{i}"))
+        if p.solve()[1] == SolStatus.INFEASIBLE:
+            return p
+
+
+@pytest.mark.parametrize("seed", range(5))
+def test_a_random_iis_is_infeasible_and_needs_each_member(seed, tmp_path):
+    """Checked aside from the search: the IIS goes through a problem file and
+    plain solves, once whole and once without each row and each bound."""
+    p = random_infeasible_lp(seed)
+    assert p.iisfirst(1) == 0
+    rows, cols, types, bounds = [], [], [], []
+    p.getiisdata(1, rows, cols, types, bounds)
+    path = str(tmp_path / "iis.lp")
+    p.iiswrite(1, path, 0, "l")
+
+    def written():
+        q = zarnex.problem()
+        q.setOutputEnabled(False)
+        q.read(path)
+        return q
+
+    q = written()
+    assert q.solve()[1] == SolStatus.INFEASIBLE
+    assert q.attributes.rows == len(rows)
+    lbs, ubs = [], []
+    q.getlb(lbs)
+    q.getub(ubs)
+    finite = [(j, side, free) for j in range(q.attributes.cols)
+              for side, value, free in (("L", lbs[j], -1e20), ("U", ubs[j], 1e20)) if abs(value) < 1e20]
+    assert len(finite) == sum(2 if b == "B" else 1 for b in bounds)
+    for i in range(q.attributes.rows):
+        q = written()
+        q.chgrowtype([i], ["N"])
+        assert q.solve()[1] == SolStatus.OPTIMAL
+    for j, side, free in finite:
+        q = written()
+        q.chgbounds([j], [side], [free])
+        assert q.solve()[1] == SolStatus.OPTIMAL
 
 
 # ---- repair -------------------------------------------------------------------
