@@ -54,6 +54,12 @@ Model oneConflict() {
   return m;
 }
 
+int iisCount(ZRNXprob p) {
+  int count = -1;
+  EXPECT_EQ(ZRNXiisstatus(p, &count, nullptr, nullptr, nullptr, nullptr), 0) << probError(p);
+  return count;
+}
+
 int iisFirst(ZRNXprob p, int mode = 1) {
   int st = -1;
   EXPECT_EQ(ZRNXiisfirst(p, mode, &st), 0) << probError(p);
@@ -101,9 +107,7 @@ TEST(Iis, FeasibleProblemHasNone) {
   m.rows[1].rhs = 1;
   load(p, m);
   EXPECT_EQ(iisFirst(p), 1);
-  int count = -1;
-  ASSERT_EQ(ZRNXiisstatus(p, &count, nullptr, nullptr, nullptr, nullptr), 0);
-  EXPECT_EQ(count, 0);
+  EXPECT_EQ(iisCount(p), 0);
 }
 
 TEST(Iis, AllFindsTwoDisjointConflicts) {
@@ -113,9 +117,7 @@ TEST(Iis, AllFindsTwoDisjointConflicts) {
   m.rows.push_back({'L', 4, {{2, 1}}});  // x2 <= 4
   load(p, m);
   ASSERT_EQ(ZRNXiisall(p), 0) << probError(p);
-  int count = 0;
-  ASSERT_EQ(ZRNXiisstatus(p, &count, nullptr, nullptr, nullptr, nullptr), 0);
-  ASSERT_EQ(count, 2);
+  ASSERT_EQ(iisCount(p), 2);
   IisData a = iisData(p, 1), b = iisData(p, 2);
   if (!a.rows.empty() && a.rows[0] == 4) std::swap(a, b);  // in either order
   EXPECT_EQ(a.rows, (std::vector<int>{0, 1}));
@@ -141,12 +143,9 @@ TEST(Iis, OverlappingConflictsAndIsolations) {
   EXPECT_EQ(d.rows[0], 0);
   EXPECT_EQ(d.isorows[0], 0);
   EXPECT_EQ(d.isorows[1], 1);
-  int count = 0;
-  ASSERT_EQ(ZRNXiisstatus(p, &count, nullptr, nullptr, nullptr, nullptr), 0);
-  EXPECT_EQ(count, 1);  // the isolation search does not add to the list
+  EXPECT_EQ(iisCount(p), 1);  // the isolation search does not add to the list
   ASSERT_EQ(ZRNXiisall(p), 0) << probError(p);
-  ASSERT_EQ(ZRNXiisstatus(p, &count, nullptr, nullptr, nullptr, nullptr), 0);
-  EXPECT_EQ(count, 2);
+  EXPECT_EQ(iisCount(p), 2);
 }
 
 TEST(Iis, MipInfeasibleByIntegrality) {
@@ -183,9 +182,7 @@ TEST(Iis, SetsAndGeneralConstraintsTakePartWithTheirLetters) {
   m.gens = {{0, 4, {2, 3}, {}}};
   load(p, m);
   ASSERT_EQ(ZRNXiisall(p), 0) << probError(p);
-  int count = 0;
-  ASSERT_EQ(ZRNXiisstatus(p, &count, nullptr, nullptr, nullptr, nullptr), 0);
-  ASSERT_EQ(count, 2);
+  ASSERT_EQ(iisCount(p), 2);
   IisData a = iisData(p, 1), b = iisData(p, 2);
   EXPECT_EQ(a.rows, (std::vector<int>{2, 3, 0}));
   EXPECT_EQ(a.contype, "GLX");
@@ -291,9 +288,7 @@ TEST(Iis, BadCallsFailWithMessages) {
   int row = 1;
   double rhs = 1;
   ASSERT_EQ(ZRNXchgrhs(p, 1, &row, &rhs), 0);
-  int count = -1;
-  ASSERT_EQ(ZRNXiisstatus(p, &count, nullptr, nullptr, nullptr, nullptr), 0);
-  EXPECT_EQ(count, 0);
+  EXPECT_EQ(iisCount(p), 0);
   rhs = 3;
   ASSERT_EQ(ZRNXchgrhs(p, 1, &row, &rhs), 0);
   ASSERT_EQ(iisFirst(p, 0), 0);  // not reduced: the next calls refuse it
@@ -301,8 +296,7 @@ TEST(Iis, BadCallsFailWithMessages) {
   EXPECT_EQ(probError(p),
             "ZRNXiisisolations: the subsystem of ZRNXiisfirst mode 0 is not irreducible; call ZRNXiisfirst with mode 1");
   ASSERT_EQ(ZRNXiisclear(p), 0);
-  ASSERT_EQ(ZRNXiisstatus(p, &count, nullptr, nullptr, nullptr, nullptr), 0);
-  EXPECT_EQ(count, 0);
+  EXPECT_EQ(iisCount(p), 0);
 }
 
 TEST(Iis, AnInterruptStopsTheSearch) {
