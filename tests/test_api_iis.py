@@ -97,6 +97,19 @@ def test_a_set_takes_part_as_its_index():
     assert types == ["G", "G", "1"]
 
 
+def test_an_iis_without_members_gives_none():
+    # x is integer between 0.2 and 0.8, and in a set, so its bounds are the
+    # set's own: nothing that can be left out makes the problem feasible.
+    x, z = zarnex.var(vartype=zarnex.integer, lb=0.2, ub=0.8, name="x"), zarnex.var(ub=1, name="z")
+    p = problem(x, z)
+    p.addSOS(zarnex.sos([x, z], [1, 2], type=1))
+    assert p.iisfirst(1) == 0
+    sizes = [[], [], [], []]
+    assert p.iisstatus(*sizes) == 1 and sizes[:2] == [[0], [0]]
+    rows = ["untouched"]
+    assert p.getiisdata(1, rows) is None and rows == ["untouched"]
+
+
 def test_the_iis_written_as_a_problem_file_is_infeasible(conflict, tmp_path):
     p = conflict[0]
     p.iisfirst(1)

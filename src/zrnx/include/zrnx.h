@@ -676,7 +676,9 @@ ZRNX_API int ZRNXloadsecurevecs(ZRNXprob prob, int nrows, int ncols, const int *
    problem with integer columns has no integer solution.  The bounds of 'S',
    'R' and 'P' columns, of the columns of sets, general and piecewise-linear
    constraints and of indicator rows (with their indicator columns) are never
-   members (those structures are rewritten with their bounds).  The library finds IIS with a
+   members (those structures are rewritten with their bounds).  An IIS has
+   no members at all when the infeasibility lies only in what never is one
+   (an integer column of a set whose bounds hold no integer, for example).  The library finds IIS with a
    deletion filter over its own solves (every member is proved necessary by a
    solve); for a plain LP the filter starts from the rows and bounds of the
    engine's infeasibility proof.  The solves use the problem's controls with
