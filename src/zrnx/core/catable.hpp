@@ -31,6 +31,7 @@ struct CaDef {
   double lo, hi;     // accepted range of a numeric control (inclusive)
   const char *highs; // the HiGHS option a control maps to, or nullptr
   bool hidden;       // not offered to users by name (pointer attributes)
+  const char *meaning; // what the value does or tells, one sentence for users
 };
 
 // The whole table, in its written order.
@@ -59,6 +60,7 @@ struct ObjCtrlDef {
   CaType type;  // Int or Dbl
   double def;
   double lo, hi;
+  const char *meaning;  // for users, as in the main table
 };
 const ObjCtrlDef *findObjCtrl(int id);
 
@@ -88,7 +90,8 @@ constexpr int kTimeLimit = 8001, kMipRelGap = 8002, kMipAbsGap = 8003, kThreads 
               kMaxNodes = 8012, kIterLimit = 8013, kBarIterLimit = 8014, kMipSolLimit = 8015,
               kCutoff = 8016, kScaling = 8019, kHeuristicEffort = 8021, kCrossover = 8024,
               kUniqueNames = 8035, kFileRhsSet = 8100, kFileBoundSet = 8101,
-              kFileRangeSet = 8102;
+              kFileRangeSet = 8102, kTunerMaxTime = 8110, kTunerResultFile = 8111,
+              kMipDetectSymmetry = 8030;
 // objective controls
 constexpr int kObjPriority = 20001, kObjWeight = 20002, kObjAbsTol = 20003,
               kObjRelTol = 20004, kObjConstantCtrl = 20005;

@@ -18,6 +18,7 @@
 #include "core/catable.hpp"
 #include "core/results.hpp"
 #include "core/store.hpp"
+#include "core/tunemethod.hpp"
 #include "nl/nlstore.hpp"
 #include "zrnx.h"
 
@@ -65,6 +66,9 @@ struct zrnx_problem {
 
   // The IIS found by the last infeasibility analysis (highs/iis.hpp).
   std::shared_ptr<zrnx::IisList> iis;
+
+  // The settings the tuner tries (ZRNXtunerreadmethod); empty: the built-in ones.
+  zrnx::TuneMethod tunerMethod;
 
   // Asked from another thread (ZRNXinterrupt); read by the engine.
   std::atomic<int> interruptReason{0};
