@@ -18,6 +18,14 @@
 // member of each known IIS and finding the rest still infeasible proves
 // another IIS, which the filter then isolates; trying every hitting set finds
 // every IIS, within a work limit.
+//
+// Why not the engine's own IIS (Highs_getIis of HiGHS 1.15)?  Checked on
+// small LPs whose conflicts are known by hand: with its default strategy it
+// gives no IIS at all for an infeasible LP; with the irreducible strategies
+// it gives the right rows and bounds but lists columns that take no part as
+// well (with a "free" bound status), and it works on the continuous
+// relaxation only, so a MIP that is infeasible through integrality has none.
+// The filter here serves LPs and MIPs alike and proves every member.
 #pragma once
 
 #include <cstdint>
