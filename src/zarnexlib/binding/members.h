@@ -160,5 +160,7 @@ PyObject *member_writeslxsol(problem_s *p, const member_def &m, member_ctx &c);
 PyObject *member_addcols(problem_s *p, const member_def &m, member_ctx &c);
 PyObject *member_addrows(problem_s *p, const member_def &m, member_ctx &c);
 PyObject *member_loadproblem(problem_s *p, const member_def &m, member_ctx &c);
+// Infeasibility analysis (members_iis.cpp).
+PyObject *member_getiisdata(problem_s *p, const member_def &m, member_ctx &c);
 // Branching directions and tuning (members_tune.cpp).
 PyObject *member_getdirs(problem_s *p, const member_def &m, member_ctx &c);

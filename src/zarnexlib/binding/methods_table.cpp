@@ -793,6 +793,170 @@ const member_def member_table[] = {
      .purpose = "Solves the problem with its integrality restrictions.", .example = "p.mipoptimize()",
      .related = "lpoptimize, solve, getmipsol"},
 
+    // ---- Infeasibility analysis and repair --------------------------------------
+    {.name = "iisall", .args = {}, .nreq = 0, .long_run = true,
+     .call = [](ZRNXprob p, C &) { return ZRNXiisall(p); },
+     .purpose = "Finds every irreducible infeasible subsystem (IIS) of the problem: sets of rows, bounds, sets "
+                "and general or piecewise-linear constraints that have no solution while every proper part of "
+                "them has one.  Starts with iisfirst when no IIS was found yet.  Raises SolverError when the "
+                "search stops (an interrupt or the limit of 20000 solves), keeping the IIS found so far.",
+     .example = "p.chgrhs([c1], [-1.0])\np.iisall()\nn = p.iisstatus([], [], [], [])",
+     .related = "iisfirst, iisnext, iisstatus, getiisdata"},
+    {.name = "iisclear", .args = {}, .nreq = 0,
+     .call = [](ZRNXprob p, C &) { return ZRNXiisclear(p); },
+     .purpose = "Forgets every IIS found.  A change of the problem forgets them too.",
+     .example = "p.iisclear()", .related = "iisfirst, iisstatus"},
+    {.name = "iisfirst", .args = {val("mode", 'i', nullptr, "iismode")}, .nreq = 1, .long_run = true,
+     .call = [](ZRNXprob p, C &c) {
+       int st = -1;
+       int rc = ZRNXiisfirst(p, c.v[0].i, &st);
+       c.ri[0] = st;
+       return rc;
+     },
+     .result = RES_INT,
+     .purpose = "Forgets earlier IIS and finds one (IIS number 1).  mode 1: an irreducible subsystem, each "
+                "member proved necessary by a solve (integrality always holds, so a problem infeasible through "
+                "integrality has one too); mode 0: an infeasible subsystem that is not reduced.  Returns 0 when "
+                "one was found, 1 when the problem is feasible, 2 when the search stopped.",
+     .example = "p.chgrhs([c1], [-1.0])\nstatus = p.iisfirst(1)",
+     .related = "iisnext, iisall, getiisdata, iisstatus", .returns = "status_code = "},
+    {.name = "iisisolations", .args = {val("iis", 'i', nullptr, "num")}, .nreq = 1, .long_run = true,
+     .call = [](ZRNXprob p, C &c) { return ZRNXiisisolations(p, c.v[0].i); },
+     .purpose = "Determines which members of IIS number iis are isolated, that is in no other IIS of the "
+                "problem; getiisdata then reports them.  Searches every IIS aside without adding them to the "
+                "list.",
+     .example = "p.chgrhs([c1], [-1.0])\np.iisfirst(1)\np.iisisolations(1)\nrows, iso = [], []\n"
+                "p.getiisdata(1, rows, isolationrows=iso)",
+     .related = "getiisdata, iisall"},
+    {.name = "iisnext", .args = {}, .nreq = 0, .long_run = true,
+     .call = [](ZRNXprob p, C &c) {
+       int st = -1;
+       int rc = ZRNXiisnext(p, &st);
+       c.ri[0] = st;
+       return rc;
+     },
+     .result = RES_INT,
+     .purpose = "Finds one more IIS, different from those found.  Returns 0 when one was found, 1 when there is "
+                "no other, 2 when the search stopped.",
+     .example = "p.chgrhs([c1], [-1.0])\np.iisfirst(1)\nstatus = p.iisnext()",
+     .related = "iisfirst, iisall", .returns = "status_code = "},
+    {.name = "iisstatus",
+     .args = {out_n("nrows", CONV_INT, 0, -1, "rowsizes"), out_n("ncols", CONV_INT, 0, -1, "colsizes"),
+              out_n("suminfeas", CONV_DBL, 0), out_n("numinfeas", CONV_INT, 0)},
+     .nreq = 4, .query_first = true,
+     .call = [](ZRNXprob p, C &c) {
+       int count = 0;
+       int rc = ZRNXiisstatus(p, &count, c.a<int>(0), c.a<int>(1), c.a<double>(2), c.a<int>(3));
+       c.ri[0] = count;
+       return rc;
+     },
+     .result = RES_INT,
+     .purpose = "Returns the number of IIS found and fills, for each IIS in order, its numbers of row entries "
+                "and column entries, the smallest total violation of its members and the number of members "
+                "violated at that point.",
+     .example = "p.chgrhs([c1], [-1.0])\np.iisfirst(1)\nrows, cols, viol, nviol = [], [], [], []\n"
+                "n = p.iisstatus(rows, cols, viol, nviol)",
+     .related = "iisfirst, getiisdata", .returns = "iiscount = "},
+    {.name = "iiswrite",
+     .args = {val("iis", 'i', nullptr, "num"), val("filename", 's', nullptr, "fn"),
+              val("filetype", 'i', nullptr, "type"), val("flags", 's', nullptr, "typeflags")},
+     .nreq = 4,
+     .call = [](ZRNXprob p, C &c) { return ZRNXiiswrite(p, c.v[0].i, c.v[1].s, c.v[2].i, c.v[3].s); },
+     .purpose = "Writes IIS number iis: filetype 0 as a problem file (its rows, sets and constraints, the "
+                "columns they use with the bounds of the IIS, a zero objective; flags as for writeprob: 'l' LP "
+                "format), filetype 1 as a comma-separated list of its members.",
+     .example = "p.chgrhs([c1], [-1.0])\np.iisfirst(1)\np.iiswrite(1, 'conflict.lp', 0, 'l')",
+     .related = "getiisdata, writeprob"},
+    {.name = "getiisdata",
+     .args = {val("iis", 'i', nullptr, "num"),
+              obj("rowind", "miisrow", NONE, "a list the member fills with the rows of the IIS (constraint objects), "
+                  "and the plain indices of its sets and general or piecewise-linear constraints (None: not wanted)"),
+              out("colind", CONV_COL, SIZE_NONE, 0, "miiscol", NONE),
+              out("contype", CONV_CHAR, SIZE_NONE, 0, "constrainttype", NONE),
+              out("bndtype", CONV_CHAR, SIZE_NONE, 0, "colbndtype", NONE),
+              out("duals", CONV_DBL, SIZE_NONE, 0, nullptr, NONE),
+              out("djs", CONV_DBL, SIZE_NONE, 0, "rdcs", NONE),
+              out("isolationrows", CONV_BYTE, SIZE_NONE, 0, nullptr, NONE),
+              out("isolationcols", CONV_BYTE, SIZE_NONE, 0, nullptr, NONE)},
+     .nreq = 1, .body = member_getiisdata,
+     .purpose = "Reads IIS number iis.  contype gives the letter of each row entry: 'L' the row's upper side "
+                "takes part, 'G' its lower side, 'E' both, 'I' an indicator row, '1' or '2' a set, 'X' a general "
+                "and 'W' a piecewise-linear constraint.  bndtype gives the bounds of each column: 'L', 'U' or "
+                "'B' (both).  duals and djs are the multipliers of the infeasibility proof (0 for a problem with "
+                "integer columns or rewritten constraints).  The isolation lists hold '1' for a member in no "
+                "other IIS, '0' otherwise, '2' until iisisolations ran.  Returns None, leaving the lists as they "
+                "are, for an IIS without entries.",
+     .example = "p.chgrhs([c1], [-1.0])\np.iisfirst(1)\nrows, cols, types, bounds = [], [], [], []\n"
+                "p.getiisdata(1, rows, cols, types, bounds)",
+     .related = "iisfirst, iisstatus, iisisolations"},
+    {.name = "repairinfeas",
+     .args = {val("penalty", 'C', nullptr, "pflags"), val("phase2", 'C', nullptr, "oflags"),
+              val("flags", 'C', nullptr, "gflags"), val("lepref", 'd', nullptr, "lrp"),
+              val("gepref", 'd', nullptr, "grp"), val("lbpref", 'd', nullptr, "lbp"),
+              val("ubpref", 'd', nullptr, "ubp"), val("delta", 'd')},
+     .nreq = 8, .mutates = true, .long_run = true,
+     .call = [](ZRNXprob p, C &c) {
+       int st = -1;
+       int rc = ZRNXrepairinfeas(p, &st, static_cast<char>(c.v[0].i), static_cast<char>(c.v[1].i),
+                                 static_cast<char>(c.v[2].i), c.v[3].d, c.v[4].d, c.v[5].d, c.v[6].d, c.v[7].d);
+       c.ri[0] = st;
+       return rc;
+     },
+     .result = RES_INT,
+     .purpose = "Finds the smallest relaxation of the rows and bounds that makes the problem feasible, with one "
+                "preference for all upper sides of rows (lepref), lower sides (gepref), lower and upper bounds: a "
+                "unit of violation costs 1/preference, 0 means it may not move.  penalty 's' minimises the sum "
+                "of the weighted violations, 'q' the sum of their squares.  phase2 'n' none, 'o' then optimises "
+                "the objective with the penalty within (1 + delta) times its minimum, 'f' with every violation "
+                "within the amount found.  flags ' ' or 'v' (a log line per relaxation).  The relaxed solution "
+                "becomes the problem's solution (its slacks show the violations).  Returns 0 solved, 1 still "
+                "infeasible, 2 second phase unbounded, 3 stopped, 4 failed.",
+     .example = "p.chgrhs([c1], [-1.0])\nstatus = p.repairinfeas('s', 'n', ' ', 1.0, 1.0, 1.0, 1.0, 0.0)\n"
+                "x = []\np.getlpsol(x)",
+     .related = "repairweightedinfeas, repairweightedinfeasbounds, iisfirst", .returns = "status_code = "},
+    {.name = "repairweightedinfeas",
+     .args = {in_attr("lepref", CONV_DBL, ATTR_ROWS, "lrp_array"), in_attr("gepref", CONV_DBL, ATTR_ROWS, "grp_array"),
+              in_attr("lbpref", CONV_DBL, ATTR_COLS, "lbp_array"), in_attr("ubpref", CONV_DBL, ATTR_COLS, "ubp_array"),
+              val("phase2", 'C'), val("delta", 'd'), val("flags", 's', nullptr, "optflags")},
+     .nreq = 7, .mutates = true, .long_run = true,
+     .call = [](ZRNXprob p, C &c) {
+       int st = -1;
+       int rc = ZRNXrepairweightedinfeas(p, &st, c.a<double>(0), c.a<double>(1), c.a<double>(2), c.a<double>(3),
+                                         static_cast<char>(c.v[4].i), c.v[5].d, c.v[6].s);
+       c.ri[0] = st;
+       return rc;
+     },
+     .result = RES_INT,
+     .purpose = "Finds the smallest weighted relaxation of the rows and bounds that makes the problem feasible, "
+                "with a preference per row side and per bound (a unit of violation costs 1/preference, 0 means "
+                "it may not move).  phase2 and delta as for repairinfeas; flags may hold the penalty ('s' sum, "
+                "the default, 'q' squares) and 'v'.  The relaxed solution becomes the problem's solution.  "
+                "Returns 0 solved, 1 still infeasible, 2 second phase unbounded, 3 stopped, 4 failed.",
+     .example = "p.chgrhs([c1], [-1.0])\nstatus = p.repairweightedinfeas([1, 1, 1], [0, 0, 0], [1, 1], [0, 0], 'n', "
+                "0.0, '')",
+     .related = "repairinfeas, repairweightedinfeasbounds", .returns = "status_code = "},
+    {.name = "repairweightedinfeasbounds",
+     .args = {in_attr("lepref", CONV_DBL, ATTR_ROWS, "lrp_array"), in_attr("gepref", CONV_DBL, ATTR_ROWS, "grp_array"),
+              in_attr("lbpref", CONV_DBL, ATTR_COLS, "lbp_array"), in_attr("ubpref", CONV_DBL, ATTR_COLS, "ubp_array"),
+              in_attr("lerelax", CONV_DBL, ATTR_ROWS, "lrb_array"), in_attr("gerelax", CONV_DBL, ATTR_ROWS, "grb_array"),
+              in_attr("lbrelax", CONV_DBL, ATTR_COLS, "lbb_array"), in_attr("ubrelax", CONV_DBL, ATTR_COLS, "ubb_array"),
+              val("phase2", 'C'), val("delta", 'd'), val("flags", 's', nullptr, "optflags")},
+     .nreq = 11, .mutates = true, .long_run = true,
+     .call = [](ZRNXprob p, C &c) {
+       int st = -1;
+       int rc = ZRNXrepairweightedinfeasbounds(p, &st, c.a<double>(0), c.a<double>(1), c.a<double>(2),
+                                               c.a<double>(3), c.a<double>(4), c.a<double>(5), c.a<double>(6),
+                                               c.a<double>(7), static_cast<char>(c.v[8].i), c.v[9].d, c.v[10].s);
+       c.ri[0] = st;
+       return rc;
+     },
+     .result = RES_INT,
+     .purpose = "As repairweightedinfeas, with the largest violation allowed for each row side and bound "
+                "(lerelax, gerelax, lbrelax, ubrelax; 0 means it may not move).",
+     .example = "p.chgrhs([c1], [-1.0])\nbig = [1e20] * 3\nstatus = p.repairweightedinfeasbounds([1, 1, 1], [0, 0, 0], "
+                "[1, 1], [0, 0], big, big, [2.0, 2.0], [2.0, 2.0], 'n', 0.0, '')",
+     .related = "repairweightedinfeas, repairinfeas", .returns = "status = "},
+
     // ---- Files ------------------------------------------------------------------
     {.name = "readbasis", .args = {val("filename", 's'), val("flags", 's', "")}, .nreq = 1, .mutates = true,
      .call = [](ZRNXprob p, C &c) { return ZRNXreadbasis(p, c.v[0].s, c.v[1].s); },

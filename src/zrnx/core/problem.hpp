@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -37,6 +38,8 @@ std::vector<CaValue> caDefaults();
 // The message type of a log line (msgtype of the callbacks).
 enum MsgType : int { kMsgInfo = 1, kMsgWarning = 3, kMsgError = 4 };
 
+struct IisList;  // highs/iis.hpp
+
 struct MessageCb {
   ZRNXmessagecb fn;
   void *data;
@@ -60,6 +63,9 @@ struct zrnx_problem {
 
   // What the last solve left and what the next one starts from.
   zrnx::SolveResults results;
+
+  // The IIS found by the last infeasibility analysis (highs/iis.hpp).
+  std::shared_ptr<zrnx::IisList> iis;
 
   // The settings the tuner tries (ZRNXtunerreadmethod); empty: the built-in ones.
   zrnx::TuneMethod tunerMethod;

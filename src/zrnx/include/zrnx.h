@@ -688,6 +688,116 @@ ZRNX_API int ZRNXscale(ZRNXprob prob, const int *rowscale, const int *colscale);
 ZRNX_API int ZRNXloadsecurevecs(ZRNXprob prob, int nrows, int ncols, const int *rowind,
                                 const int *colind);
 
+/* ---- infeasibility analysis and repair -------------------------------------
+   An IIS (irreducible infeasible subsystem) is a set of rows, bounds, sets,
+   general and piecewise-linear constraints that has no solution, while
+   every proper subset of it has one.  Integrality always holds: an IIS of a
+   problem with integer columns has no integer solution.  The bounds of 'S',
+   'R' and 'P' columns, of the columns of sets, general and piecewise-linear
+   constraints and of indicator rows (with their indicator columns) are never
+   members (those structures are rewritten with their bounds).  An IIS has
+   no members at all when the infeasibility lies only in what never is one
+   (an integer column of a set whose bounds hold no integer, for example).
+   The library finds IIS with a deletion filter over its own solves (every
+   member is proved necessary by a solve); for a plain LP the filter starts
+   from the rows and bounds of the engine's infeasibility proof.  The solves use the problem's controls with
+   output off; ZRNXinterrupt and SIGINT stop a search or a repair at the next
+   opportunity (inside a solve too); a search (one call) makes at most 20000
+   solves.
+
+   IIS are numbered 1, 2, ... in the order found and belong to the problem as
+   it stood when they were found: any change of the problem forgets them.
+
+   Status of ZRNXiisfirst and ZRNXiisnext: 0 an IIS was found, 1 there is
+   none (the problem is feasible, or every IIS has been found), 2 the search
+   stopped (interrupt, work limit, a solve that did not finish). */
+
+/* Forgets earlier IIS and finds one.  mode 1: an IIS; mode 0: an infeasible
+   subsystem that is not reduced (the rows and bounds of the engine's proof
+   for a plain LP, otherwise the whole problem); ZRNXiisnext, ZRNXiisall and
+   ZRNXiisisolations then fail until ZRNXiisfirst runs with mode 1. */
+ZRNX_API int ZRNXiisfirst(ZRNXprob prob, int mode, int *status);
+/* One more IIS, different from those found: it leaves out one member of each
+   IIS found and more. */
+ZRNX_API int ZRNXiisnext(ZRNXprob prob, int *status);
+/* Every IIS (starting with ZRNXiisfirst when none was found); fails when the
+   search stopped, keeping the IIS found so far. */
+ZRNX_API int ZRNXiisall(ZRNXprob prob);
+/* Number of IIS found and, for IIS k (entry k - 1 of each array, which may
+   be null), its numbers of row entries and column entries (as
+   ZRNXgetiisdata gives them), the smallest total violation of its members
+   (sum of the amounts by which its row sides and bounds must move) and the
+   number of members violated at that point. */
+ZRNX_API int ZRNXiisstatus(ZRNXprob prob, int *iiscount, int *nrows, int *ncols, double *suminfeas,
+                           int *numinfeas);
+/* Determines which members of IIS num are isolated: in no other IIS of the
+   problem.  Searches every IIS aside (the list of ZRNXiisstatus does not
+   change); fails, determining nothing, when that search stops. */
+ZRNX_API int ZRNXiisisolations(ZRNXprob prob, int num);
+/* Forgets every IIS. */
+ZRNX_API int ZRNXiisclear(ZRNXprob prob);
+/* IIS num.  Rows: one entry per row, set, general or piecewise-linear
+   constraint: rowind its index (a row, set or constraint index) and contype
+   its letter: 'L' the upper side of the row takes part, 'G' the lower side,
+   'E' both, 'I' an indicator row, '1'/'2' a set of that type, 'X' a general
+   constraint, 'W' a piecewise-linear constraint.  Columns: one entry per
+   column, bndtype 'L' its lower bound, 'U' its upper bound, 'B' both.
+   duals and djs: the multipliers of the infeasibility proof (the duals of the
+   smallest violation of the members) for a problem without integer columns,
+   sets or rewritten constraints, else 0.  isolationrows/isolationcols: 1
+   isolated, 0 not, 2 not determined yet (see ZRNXiisisolations).  nrows and
+   ncols receive the counts; every array may be null. */
+ZRNX_API int ZRNXgetiisdata(ZRNXprob prob, int num, int *nrows, int *ncols, int *rowind, int *colind,
+                            char *contype, char *bndtype, double *duals, double *djs, char *isolationrows,
+                            char *isolationcols);
+/* Writes IIS num.  filetype 0: the IIS as a problem file (its rows with the
+   sides that take part, its sets and constraints, the columns they use with
+   the bounds of the IIS, a zero objective; names kept; flags as
+   ZRNXwriteprob); 1: a comma-separated list of its members (default
+   extension ".csv"; columns kind, name, type, dual, isolated). */
+ZRNX_API int ZRNXiiswrite(ZRNXprob prob, int num, const char *filename, int filetype, const char *flags);
+
+/* Repair: the smallest weighted relaxation of rows and bounds that makes the
+   problem feasible.  A preference says how willing a row side or bound is to
+   move: one unit of violation costs 1/preference; a preference of 0 means it
+   may not move.  lepref: the upper side of rows (L, E, R rows); gepref: the
+   lower side (G, E, R rows); lbpref, ubpref: the lower and upper bounds of
+   columns.  A null preference array means 0 for all.  The bounds of 'S', 'R'
+   and 'P' columns never move; integrality, sets and general and
+   piecewise-linear constraints hold.  Penalty 's' minimises the sum of the
+   weighted violations, 'q' the sum of their weighted squares ('n', the
+   number of relaxed rows and bounds, is not supported yet).
+   phase2: 'n' (or ' ', 0) none; 'o' then optimises the problem's objective
+   over the relaxed problem with the penalty at most (1 + delta) times its
+   minimum; 'f' optimises the objective with every violation at most the
+   amount the first phase found.
+   The relaxed solution becomes the problem's solution (ZRNXgetlpsol; also
+   ZRNXgetmipsol for a problem with entities or rewritten constraints); its
+   slacks are taken against the problem's own rows, so they show the
+   violations; the statuses and attributes describe the relaxed solve; no
+   duals.  A log line gives the number of relaxed rows and bounds and the
+   total violation (flag 'v': also a line for each).
+   status: 0 relaxed problem solved; 1 even the relaxation allowed is
+   infeasible (nothing changes); 2 the second phase is unbounded; 3 a limit or
+   an interrupt stopped a solve; 4 a solve failed.  With 2 to 4 after a
+   solved first phase, the first phase's solution is left. */
+/* The same preference for all rows and bounds of a kind; flags: 0, ' ' or
+   'v'. */
+ZRNX_API int ZRNXrepairinfeas(ZRNXprob prob, int *status, char penalty, char phase2, char flags,
+                              double lepref, double gepref, double lbpref, double ubpref, double delta);
+/* Preferences per row and column; flags: the penalty letter ('s' default,
+   'q') and 'v'. */
+ZRNX_API int ZRNXrepairweightedinfeas(ZRNXprob prob, int *status, const double *lepref,
+                                      const double *gepref, const double *lbpref, const double *ubpref,
+                                      char phase2, double delta, const char *flags);
+/* As ZRNXrepairweightedinfeas, with the largest violation of each row side
+   and bound (null: no limit; 0: may not move). */
+ZRNX_API int ZRNXrepairweightedinfeasbounds(ZRNXprob prob, int *status, const double *lepref,
+                                            const double *gepref, const double *lbpref,
+                                            const double *ubpref, const double *lerelax,
+                                            const double *gerelax, const double *lbrelax,
+                                            const double *ubrelax, char phase2, double delta,
+                                            const char *flags);
 /* ---- branching directions, strong branching and tuning --------------------
    Branching directives are kept with the problem: per column a priority
    (0..1000, smaller is branched on first; a column without a directive counts
