@@ -157,3 +157,7 @@ PyObject *member_writeslxsol(problem_s *p, const member_def &m, member_ctx &c);
 PyObject *member_addcols(problem_s *p, const member_def &m, member_ctx &c);
 PyObject *member_addrows(problem_s *p, const member_def &m, member_ctx &c);
 PyObject *member_loadproblem(problem_s *p, const member_def &m, member_ctx &c);
+// Sensitivity and simplex internals (members_analysis.cpp).
+PyObject *member_bndsa(problem_s *p, const member_def &m, member_ctx &c);
+PyObject *member_ftran(problem_s *p, const member_def &m, member_ctx &c);
+PyObject *member_getpivots(problem_s *p, const member_def &m, member_ctx &c);

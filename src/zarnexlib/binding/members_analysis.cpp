@@ -1,0 +1,111 @@
+// Solver API members of sensitivity analysis and simplex internals with an
+// algorithm of their own: bndsa (its list checks), btran/ftran (a list that
+// is both input and output) and getpivots (an entering variable in the
+// combined index space, outputs sized by the call).
+#include <Python.h>
+
+#include <cstring>
+
+#include "binding/members.h"
+#include "model/var.h"
+#include "module/allocator.h"
+#include "module/callib.h"
+#include "module/errors.h"
+#include "problem/problem.h"
+
+namespace {
+
+constexpr int ATTR_ROWS = 1001;
+constexpr int ATTR_COLS = 1018;
+constexpr int ATTR_SPARE_ROWS = 1019;
+
+}  // namespace
+
+// bndsa(colind, lblower, lbupper, ublower, ubupper): colind a non-empty
+// list, each output None or a list.
+PyObject *member_bndsa(problem_s *p, const member_def &m, member_ctx &c) {
+  PyObject *colind = c.v[0].o;
+  if (colind == nullptr || !PyList_Check(colind)) {
+    PyErr_Format(zpy_interf_exc, "Parameter \"%s\" of problem.bndsa must be a list", m.args[0].name);
+    return nullptr;
+  }
+  if (PyList_GET_SIZE(colind) == 0) {
+    PyErr_Format(zpy_interf_exc, "Parameter \"%s\" is an empty list", m.args[0].name);
+    return nullptr;
+  }
+  for (int k = 1; k <= 4; ++k)
+    if (c.given(k) && !PyList_Check(c.v[k].o)) {
+      PyErr_Format(zpy_interf_exc, "Parameters \"%s\", \"%s\", etc. of problem.bndsa must be a None or a list, possibly empty",
+                   m.args[1].name, m.args[2].name);
+      return nullptr;
+    }
+  int64_t n = -1;
+  conv_array cols;
+  if (conv_obj2arr(p, &n, colind, cols.out(), CONV_COL) != 0) return nullptr;
+  zo_Block<double> out[4];
+  for (int k = 0; k < 4; ++k)
+    if (c.given(k + 1) && !out[k].alloc(static_cast<size_t>(n))) return nullptr;
+  if (zrnxapi::CallLib(ZRNXbndsa, p->prob, static_cast<int>(n), cols.as<int>(), out[0].get(), out[1].get(),
+                       out[2].get(), out[3].get()) != 0)
+    return nullptr;
+  for (int k = 0; k < 4; ++k)
+    if (conv_arr2obj(p, n, out[k].get(), c.v[k + 1].o, CONV_DBL) != 0) return nullptr;
+  Py_RETURN_NONE;
+}
+
+// btran(vec) / ftran(vec): vec, converted by the driver, is solved with the
+// basis matrix and written back into the same list.
+PyObject *member_ftran(problem_s *p, const member_def &m, member_ctx &c) {
+  if (!c.given(0)) {
+    const char *kw[] = {m.args[0].name, nullptr};
+    zo_PyErr_MissingArgsRange(kw, 0, 1);
+    return nullptr;
+  }
+  auto fn = std::strcmp(m.name, "btran") == 0 ? ZRNXbtran : ZRNXftran;
+  if (zrnxapi::CallLib(fn, p->prob, c.a<double>(0)) != 0) return nullptr;
+  if (conv_arr2obj(p, c.len[0], c.arr[0], c.v[0].o, CONV_DBL) != 0) return nullptr;
+  Py_RETURN_NONE;
+}
+
+// getpivots(enter, outlist, x, maxpivots) -> (dobj, npiv).  A var as
+// `enter` is its column after the rows; anything else is resolved as a row
+// (an int is taken as it is, in the combined index space).
+PyObject *member_getpivots(problem_s *p, const member_def &m, member_ctx &c) {
+  PyObject *enter = c.v[0].o;
+  if (enter == nullptr || enter == Py_None) {
+    const char *kw[] = {m.args[0].name, nullptr};
+    zo_PyErr_MissingArgsRange(kw, 0, 1);
+    return nullptr;
+  }
+  int rows = 0, spare = 0, cols = 0;
+  if (member_intattrib(p, ATTR_ROWS, &rows) != 0 || member_intattrib(p, ATTR_SPARE_ROWS, &spare) != 0 ||
+      member_intattrib(p, ATTR_COLS, &cols) != 0)
+    return nullptr;
+  int in = -1;
+  if (var_Check(enter)) {
+    if (ObjInt2int(enter, p, &in, CONV_COL) != 0) return nullptr;
+    in += rows + spare;
+  } else if (ObjInt2int(enter, p, &in, CONV_ROW) != 0) {
+    return nullptr;
+  }
+  const int maxpiv = c.v[3].i;
+  if (maxpiv < 0) return member_interface_error("Argument maxpivots must not be negative");
+  for (int k = 1; k <= 2; ++k)
+    if (c.given(k) && !PyList_Check(c.v[k].o)) {
+      PyErr_SetString(zpy_model_exc, "Unexpected argument to conv_arr2obj");
+      return nullptr;
+    }
+  zo_Block<int> outlist;
+  zo_Block<double> x;
+  if (c.given(1) && !outlist.alloc(static_cast<size_t>(maxpiv > 0 ? maxpiv : 1))) return nullptr;
+  const int64_t nx = static_cast<int64_t>(rows) + spare + cols;
+  if (c.given(2) && !x.alloc(static_cast<size_t>(nx > 0 ? nx : 1))) return nullptr;
+  double dobj = 0.0;
+  int npiv = 0;
+  if (zrnxapi::CallLib(ZRNXgetpivots, p->prob, in, outlist.get(), x.get(), &dobj, &npiv, maxpiv) != 0)
+    return nullptr;
+  if (conv_arr2obj(p, npiv < maxpiv ? npiv : maxpiv, outlist.get(), c.v[1].o, CONV_ROWCOL) != 0 ||
+      conv_arr2obj(p, nx, x.get(), c.v[2].o, CONV_DBL) != 0)
+    return nullptr;
+  return Py_BuildValue("(di)", dobj, npiv);
+}
