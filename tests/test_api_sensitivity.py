@@ -45,13 +45,14 @@ def test_the_solution_stays_while_a_cost_moves_within_its_range(col, value):
     p.solve()
     lo, hi = [], []
     p.objsa([[x, y][col]], lo, hi)
-    cost = [3.0, 5.0][col]
-    for c, stays in [(lo[0] + 0.1, True), (min(hi[0], 50.0) - 0.1, True), (lo[0] - 0.1, False)]:
+    cases = [(lo[0] + 0.1, True), (min(hi[0], 50.0) - 0.1, True), (lo[0] - 0.1, False)]
+    if hi[0] < INF:
+        cases.append((hi[0] + 0.1, False))
+    for c, stays in cases:
         q, *objs = textbook_lp()
         q.chgobj([objs[col]], [c])
         q.solve()
         assert (abs(q.getSolution(objs[col]) - value) < 1e-9) == stays, c
-    assert cost > lo[0]
 
 
 def test_bndsa_of_a_basic_and_a_nonbasic_column(textbook):

@@ -29,7 +29,9 @@ def test_the_table_holds_the_members_of_the_groups():
                 "chgbounds", "chgobj", "chgrhs", "chgcoef", "addcols", "addrows", "addnames", "addmipsol",
                 "getbasis", "loadbasis", "writesol", "writeprtsol", "writebinsol", "writeslxsol", "loadproblem",
                 "lpoptimize", "mipoptimize", "copycontrols", "setdefaults", "save", "restore", "scale",
-                "loadsecurevecs", "fixmipentities"}
+                "loadsecurevecs", "fixmipentities",
+                "objsa", "rhssa", "bndsa", "estimaterowdualranges", "btran", "ftran", "getpivotorder", "getpivots",
+                "basisstability", "crossoverlpsol", "getlastbarsol", "refinemipsol", "getscaledinfeas"}
     assert expected <= set(MEMBERS)
 
 
