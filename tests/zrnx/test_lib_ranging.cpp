@@ -329,3 +329,100 @@ TEST(Ranging, ScaledInfeasibilitiesUseTheScaling) {
   EXPECT_EQ(nps, 1);
   EXPECT_EQ(rows[0], 0);
 }
+
+namespace {
+
+// min x0 + 2 x1 + 3 x2 + x3 + x4 with r0: x0 + x1 + x2 >= 2, r1: x1 + x3 <=
+// 10, r2: x0 + x2 free, r3: x2 <= 5; x2 fixed at 1, x4 in no row.  Presolve
+// drops x2 (fixed), x4 (empty, cost 1: at 0), r2 (free) and r3 (empty once
+// x2 is gone).  Optimum x0 = 1, objective 4.
+Model presolvable() {
+  Model m;
+  m.obj = {1, 2, 3, 1, 1};
+  m.lb = {0, 0, 1, 0, 0};
+  m.ub = {kInf, kInf, 1, kInf, kInf};
+  m.rows = {{'G', 2, {{0, 1}, {1, 1}, {2, 1}}}, {'L', 10, {{1, 1}, {3, 1}}}, {'N', 0, {{0, 1}, {2, 1}}},
+            {'L', 5, {{2, 1}}}};
+  return m;
+}
+
+}  // namespace
+
+TEST(Presolve, MapSolutionBasisAndRowsOfThePresolvedProblem) {
+  Prob p;
+  load(p, presolvable());
+  int nr = -1, nc = -1;
+  ASSERT_EQ(ZRNXgetpresolvedims(p, &nr, &nc), 0) << probError(p);
+  ASSERT_EQ(nr, 2);
+  ASSERT_EQ(nc, 3);
+  int rowmap[2], colmap[3];
+  ASSERT_EQ(ZRNXgetpresolvemap(p, rowmap, colmap), 0) << probError(p);
+  EXPECT_EQ(std::vector<int>(rowmap, rowmap + 2), (std::vector<int>{0, 1}));
+  EXPECT_EQ(std::vector<int>(colmap, colmap + 3), (std::vector<int>{0, 1, 3}));
+
+  // 2 x0 + 5 x2 + x4 <= 7 is 2 x0 <= 2 over the presolved columns.
+  int ind[3] = {0, 2, 4}, pind[3], n = -1, status = -1;
+  double val[3] = {2, 5, 1}, pval[3], rhs = 0;
+  ASSERT_EQ(ZRNXpresolverow(p, 'L', 3, ind, val, 7.0, 3, &n, pind, pval, &rhs, &status), 0) << probError(p);
+  EXPECT_EQ(n, 1);
+  EXPECT_EQ(pind[0], 0);
+  EXPECT_EQ(pval[0], 2.0);
+  EXPECT_EQ(rhs, 2.0);
+  EXPECT_EQ(status, 0);
+  ASSERT_EQ(ZRNXpresolverow(p, 'L', 3, ind, val, 7.0, 0, &n, nullptr, nullptr, &rhs, &status), 0);
+  EXPECT_EQ(status, 1);
+
+  solveLp(p);
+  EXPECT_NEAR(dblAttr(p, kLpObj), 4.0, 1e-9);
+  double x[3], slack[2];
+  ASSERT_EQ(ZRNXgetpresolvesol(p, x, slack, nullptr, nullptr), 0) << probError(p);
+  EXPECT_NEAR(x[0], 1.0, 1e-9);
+  EXPECT_NEAR(x[1], 0.0, 1e-9);
+  EXPECT_NEAR(slack[0], 0.0, 1e-9);
+  EXPECT_NEAR(slack[1], 10.0, 1e-9);
+
+  // The presolved basis, loaded back, re-solves without an iteration.
+  int rs[2], cs[3];
+  ASSERT_EQ(ZRNXgetpresolvebasis(p, rs, cs), 0) << probError(p);
+  ASSERT_EQ(ZRNXloadpresolvebasis(p, rs, cs), 0) << probError(p);
+  solveLp(p, "d");
+  EXPECT_EQ(intAttr(p, kSimplexIters), 0);
+  EXPECT_EQ(ZRNXpostsolve(p), 0);
+
+  // A basis with the wrong number of basic variables is refused.
+  int rowsBasic[2] = {1, 1}, colsBasic[3] = {1, 1, 1};
+  EXPECT_NE(ZRNXloadpresolvebasis(p, rowsBasic, colsBasic), 0);
+  EXPECT_EQ(probError(p), "The basis has 5 basic rows and columns; it needs 2 (one per row)");
+}
+
+TEST(Presolve, NothingIsDroppedWithPresolveOffOrSecured) {
+  Prob p;
+  load(p, presolvable());
+  ASSERT_EQ(ZRNXsetintcontrol(p, 8005, 0), 0);
+  int nr = -1, nc = -1;
+  ASSERT_EQ(ZRNXgetpresolvedims(p, &nr, &nc), 0) << probError(p);
+  EXPECT_EQ(nr, 4);
+  EXPECT_EQ(nc, 5);
+  ASSERT_EQ(ZRNXsetintcontrol(p, 8005, 1), 0);
+  int row = 2, col = 2;
+  ASSERT_EQ(ZRNXloadsecurevecs(p, 1, 1, &row, &col), 0);
+  ASSERT_EQ(ZRNXgetpresolvedims(p, &nr, &nc), 0) << probError(p);
+  EXPECT_EQ(nr, 4);  // r3 keeps x2, so it stays too
+  EXPECT_EQ(nc, 4);
+}
+
+TEST(Presolve, AnInfeasibleEmptyRowFailsAndRewrittenModelsAreRefused) {
+  Model m = presolvable();
+  m.rows[3] = {'G', 5, {{2, 1}}};  // x2 = 1 >= 5
+  Prob p;
+  load(p, m);
+  int nr, nc;
+  EXPECT_NE(ZRNXgetpresolvedims(p, &nr, &nc), 0);
+  EXPECT_EQ(probError(p), "ZRNXgetpresolvedims: presolve finds the problem infeasible: row 3 has no coefficients "
+                          "left and its activity 1 is outside its limits");
+  Model s = presolvable();
+  s.sets = {{'1', {0, 1}}};
+  Prob q;
+  load(q, s);
+  EXPECT_NE(ZRNXgetpresolvemap(q, nullptr, nullptr), 0);
+}

@@ -760,6 +760,47 @@ ZRNX_API int ZRNXrefinemipsol(ZRNXprob prob, int options, const char *flags, con
 ZRNX_API int ZRNXgetscaledinfeas(ZRNXprob prob, int *npv, int *nps, int *nds, int *ndv, int *mx, int *mslack,
                                  int *mdual, int *mdj);
 
+/* ---- the presolved form ---------------------------------------------------
+   The library never leaves a problem presolved: every solve hands its
+   results back in the problem's own rows and columns, so attributes 1001
+   and 1018 always count the problem's own rows and columns.  These calls
+   show the problem as the library's presolve reduces it, computed from the
+   problem as it stands, with reductions that carry solutions, duals and
+   bases exactly both ways: rows without limits are dropped; fixed columns
+   are dropped (their contribution moves into the row limits); rows left
+   without coefficients are dropped (an infeasible one fails the calls);
+   with one objective, columns without coefficients are fixed at the bound
+   their cost prefers, when that is finite, and dropped.  Secured rows and
+   columns are never dropped; with control 8005 (presolve) at 0 nothing is.
+   Problems with quadratic parts, sets, indicator rows, general or
+   piecewise-linear constraints are refused. */
+
+/* Numbers of rows and columns of the presolved problem. */
+ZRNX_API int ZRNXgetpresolvedims(ZRNXprob prob, int *nrows, int *ncols);
+/* The original index of each presolved row and column. */
+ZRNX_API int ZRNXgetpresolvemap(ZRNXprob prob, int *rowmap, int *colmap);
+/* The LP solution of the last solve in the presolved problem (presolved
+   sizes; the reductions keep slacks, duals and reduced costs). */
+ZRNX_API int ZRNXgetpresolvesol(ZRNXprob prob, double *x, double *slack, double *duals, double *djs);
+/* The basis of the last LP solve in the presolved problem; fails when it is
+   none there (a dropped column basic or a dropped row nonbasic). */
+ZRNX_API int ZRNXgetpresolvebasis(ZRNXprob prob, int *rowstat, int *colstat);
+/* A basis of the presolved problem (presolved sizes) as the starting basis
+   of the next LP solve: dropped rows become basic, dropped columns
+   nonbasic where presolve fixed them. */
+ZRNX_API int ZRNXloadpresolvebasis(ZRNXprob prob, const int *rowstat, const int *colstat);
+/* A row over the problem's columns (rowtype L, G or E) written over the
+   presolved columns: dropped columns move into the right-hand side, repeated
+   columns are summed.  ncoefs receives the number of coefficients, of
+   which at most maxcoefs are written; status 0, or 1 when they did not all
+   fit. */
+ZRNX_API int ZRNXpresolverow(ZRNXprob prob, char rowtype, int norigcoefs, const int *origcolind,
+                             const double *origrowcoef, double origrhs, int maxcoefs, int *ncoefs,
+                             int *colind, double *rowcoef, double *rhs, int *status);
+/* A problem is never left presolved (see above): succeeds and changes
+   nothing. */
+ZRNX_API int ZRNXpostsolve(ZRNXprob prob);
+
 /* ---- loading a whole problem with quadratic parts, entities and sets ------
    These extend ZRNXloadlp64: the same first arguments, then the parts they
    name, and they replace the whole problem as one step (a failing call
