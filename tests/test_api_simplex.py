@@ -169,3 +169,64 @@ def test_scaled_infeasibilities(textbook):
     p.loadlpsol([4.0 + 5e-8, 6.0])
     p.getscaledinfeas([], rows, [], [])
     assert [str(r) for r in rows] == ["c1", "c3"]
+
+
+def presolvable():
+    """min x0 + 2 x1 + 3 x2 + x3 + x4; r0: x0 + x1 + x2 >= 2, r1: x1 + x3 <= 10,
+    r2: x0 + x2 free, r3: x2 <= 5; x2 fixed at 1, x4 in no row.  Presolve drops
+    x2, x4, r2 and r3; the optimum is x0 = 1 with objective 4."""
+    p = zarnex.problem()
+    p.setOutputEnabled(False)
+    x = [zarnex.var(name=f"x{j}", lb=1 if j == 2 else 0, ub=1 if j == 2 else zarnex.infinity) for j in range(5)]
+    p.addVariable(*x)
+    p.addConstraint(zarnex.constraint(x[0] + x[1] + x[2] >= 2, name="r0"),
+                    zarnex.constraint(x[1] + x[3] <= 10, name="r1"))
+    p.addrows(["N"], [0.0], [0, 2], [x[0], x[2]], [1.0, 1.0], None, ["r2"])
+    p.addConstraint(zarnex.constraint(x[2] <= 5, name="r3"))
+    rows = p.getConstraint()
+    p.setObjective(x[0] + 2 * x[1] + 3 * x[2] + x[3] + x[4])
+    return p, x, rows
+
+
+def test_presolve_round_trip():
+    p, x, rows = presolvable()
+    rowmap, colmap = [], []
+    p.getpresolvemap(rowmap, colmap)
+    assert (rowmap, colmap) == ([0, 1], [0, 1, 3])
+    cols, coefs = [], []
+    assert p.presolverow("L", [x[0], x[2], x[4]], [2.0, 5.0, 1.0], 7.0, 5, cols, coefs) == (2.0, 0)
+    assert (cols, coefs) == ([0], [2.0])
+    p.solve()
+    assert p.attributes.lpobjval == pytest.approx(4.0)
+    sol, slack = [], []
+    p.getpresolvesol(sol, slack)
+    assert sol == pytest.approx([1.0, 0.0, 0.0]) and slack == pytest.approx([0.0, 10.0])
+    rs, cs = [], []
+    p.getpresolvebasis(rs, cs)
+    assert (len(rs), len(cs)) == (2, 3)
+    p.loadpresolvebasis(rs, cs)
+    p.lpoptimize("d")
+    assert p.attributes.simplexiters == 0
+    assert p.postsolve() is None
+    p.controls.presolve = 0
+    p.getpresolvemap(rowmap, colmap)
+    assert (rowmap, colmap) == ([0, 1, 2, 3], [0, 1, 2, 3, 4])
+
+
+@pytest.mark.parametrize("call, exc, message", [
+    (lambda p, x: p.loadpresolvebasis([1, 1], [0, 0]), zarnex.InterfaceError,
+     "Mismatched lengths in arguments: expected 3, found 2"),
+    (lambda p, x: p.loadpresolvebasis(None, [0, 0, 0]), zarnex.InterfaceError, "Must provide arguments rowstat, colstat"),
+    (lambda p, x: p.presolverow("N", [x[0]], [1.0], 1.0, 5, [], []), zarnex.SolverError,
+     "ZRNXpresolverow: row type 'N' is not L, G or E"),
+    (lambda p, x: p.presolverow("L", [x[0]], [1.0, 2.0], 1.0, 5, [], []), zarnex.InterfaceError,
+     "Mismatched lengths in arguments: expected 1, found 2"),
+    (lambda p, x: p.getpresolvesol([]), zarnex.SolverError,
+     "ZRNXgetpresolvesol needs the LP solution of the problem as it stands: it has not been solved, or it has "
+     "changed since"),
+])
+def test_presolve_bad_calls(call, exc, message):
+    p, x, _ = presolvable()
+    with pytest.raises(exc) as e:
+        call(p, x)
+    assert str(e.value) == message

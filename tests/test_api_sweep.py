@@ -31,7 +31,9 @@ def test_the_table_holds_the_members_of_the_groups():
                 "lpoptimize", "mipoptimize", "copycontrols", "setdefaults", "save", "restore", "scale",
                 "loadsecurevecs", "fixmipentities",
                 "objsa", "rhssa", "bndsa", "estimaterowdualranges", "btran", "ftran", "getpivotorder", "getpivots",
-                "basisstability", "crossoverlpsol", "getlastbarsol", "refinemipsol", "getscaledinfeas"}
+                "basisstability", "crossoverlpsol", "getlastbarsol", "refinemipsol", "getscaledinfeas",
+                "getpresolvemap", "getpresolvesol", "getpresolvebasis", "loadpresolvebasis", "presolverow",
+                "postsolve"}
     assert expected <= set(MEMBERS)
 
 

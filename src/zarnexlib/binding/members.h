@@ -161,3 +161,5 @@ PyObject *member_loadproblem(problem_s *p, const member_def &m, member_ctx &c);
 PyObject *member_bndsa(problem_s *p, const member_def &m, member_ctx &c);
 PyObject *member_ftran(problem_s *p, const member_def &m, member_ctx &c);
 PyObject *member_getpivots(problem_s *p, const member_def &m, member_ctx &c);
+PyObject *member_loadpresolvebasis(problem_s *p, const member_def &m, member_ctx &c);
+PyObject *member_presolverow(problem_s *p, const member_def &m, member_ctx &c);

@@ -4,6 +4,7 @@
 // combined index space, outputs sized by the call).
 #include <Python.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "binding/members.h"
@@ -108,4 +109,52 @@ PyObject *member_getpivots(problem_s *p, const member_def &m, member_ctx &c) {
       conv_arr2obj(p, nx, x.get(), c.v[2].o, CONV_DBL) != 0)
     return nullptr;
   return Py_BuildValue("(di)", dobj, npiv);
+}
+
+// loadpresolvebasis(rowstat, colstat): one status per row and per column of
+// the presolved problem, whose sizes only the library knows.
+PyObject *member_loadpresolvebasis(problem_s *p, const member_def &m, member_ctx &c) {
+  if (!c.given(0) || !c.given(1)) {
+    const char *kw[] = {m.args[0].name, m.args[1].name, nullptr};
+    zo_PyErr_MissingArgsRange(kw, 0, 2);
+    return nullptr;
+  }
+  int rows = 0, cols = 0;
+  if (zrnxapi::CallLib(ZRNXgetpresolvedims, p->prob, &rows, &cols) != 0) return nullptr;
+  int64_t nr = rows, nc = cols;
+  conv_array rs, cs;
+  if (conv_obj2arr(p, &nr, c.v[0].o, rs.out(), CONV_INT) != 0 || conv_obj2arr(p, &nc, c.v[1].o, cs.out(), CONV_INT) != 0)
+    return nullptr;
+  // Empty sequences convert to no block: the library still needs pointers.
+  int none = 0;
+  if (zrnxapi::CallLib(ZRNXloadpresolvebasis, p->prob, rs ? rs.as<int>() : &none, cs ? cs.as<int>() : &none) != 0)
+    return nullptr;
+  Py_RETURN_NONE;
+}
+
+// presolverow(rowtype, origcolind, origrowcoef, origrhs, maxcoefs, colind,
+// rowcoef) -> (drhsp, status).
+PyObject *member_presolverow(problem_s *p, const member_def &, member_ctx &c) {
+  const long long maxcoefs = c.v[4].L;
+  if (maxcoefs < 0 || maxcoefs > INT32_MAX) return member_interface_error("Argument maxcoefs must be 0 to 2147483647");
+  for (int k = 5; k <= 6; ++k)
+    if (c.given(k) && !PyList_Check(c.v[k].o)) {
+      PyErr_SetString(zpy_model_exc, "Unexpected argument to conv_arr2obj");
+      return nullptr;
+    }
+  zo_Block<int> ind;
+  zo_Block<double> val;
+  if (!ind.alloc(static_cast<size_t>(maxcoefs > 0 ? maxcoefs : 1)) ||
+      !val.alloc(static_cast<size_t>(maxcoefs > 0 ? maxcoefs : 1)))
+    return nullptr;
+  int n = 0, status = 0;
+  double rhs = 0.0;
+  if (zrnxapi::CallLib(ZRNXpresolverow, p->prob, static_cast<char>(c.v[0].i), c.n(0), c.a<int>(1), c.a<double>(2),
+                       c.v[3].d, static_cast<int>(maxcoefs), &n, ind.get(), val.get(), &rhs, &status) != 0)
+    return nullptr;
+  int64_t written = n < maxcoefs ? n : maxcoefs;
+  if (conv_arr2obj(p, written, ind.get(), c.v[5].o, CONV_INT) != 0 ||
+      conv_arr2obj(p, written, val.get(), c.v[6].o, CONV_DBL) != 0)
+    return nullptr;
+  return Py_BuildValue("(di)", rhs, status);
 }

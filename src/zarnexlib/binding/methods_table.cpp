@@ -817,6 +817,77 @@ const member_def member_table[] = {
                 "problem's own results do not change.",
      .example = "refined = []\nstatus = p.refinemipsol(0, '', [2.0, 5.0], refined)",
      .related = "getmipsol, fixmipentities", .returns = "refinestatus = "},
+    {.name = "getpresolvemap",
+     .args = {out_n("rowmap", CONV_INT, 1), out_n("colmap", CONV_INT, 0)}, .nreq = 2, .query_first = true,
+     .call = [](ZRNXprob p, C &c) {
+       int r = 0, k = 0;
+       int rc = ZRNXgetpresolvedims(p, &r, &k);
+       c.ri[0] = k;
+       c.ri[1] = r;
+       return rc != 0 ? rc : ZRNXgetpresolvemap(p, c.a<int>(0), c.a<int>(1));
+     },
+     .purpose = "Fills rowmap and colmap with the original index of each row and column of the presolved "
+                "problem.  The library never leaves a problem presolved; its presolve drops rows without limits, "
+                "fixed columns, rows left empty and (with one objective) empty columns, except secured ones, and "
+                "nothing with the presolve control at 0.",
+     .example = "rowmap, colmap = [], []\np.getpresolvemap(rowmap, colmap)",
+     .related = "getpresolvesol, presolverow, loadsecurevecs"},
+    {.name = "getpresolvesol",
+     .args = {out_n("x", CONV_DBL, 0, -1, nullptr, NONE), out_n("slack", CONV_DBL, 1, -1, nullptr, NONE),
+              out_n("duals", CONV_DBL, 1, -1, "dual", NONE), out_n("djs", CONV_DBL, 0, -1, "dj", NONE)},
+     .nreq = 0, .query_first = true,
+     .call = [](ZRNXprob p, C &c) {
+       int r = 0, k = 0;
+       int rc = ZRNXgetpresolvedims(p, &r, &k);
+       c.ri[0] = k;
+       c.ri[1] = r;
+       if (rc != 0 || c.arr[0] == nullptr && c.arr[1] == nullptr && c.arr[2] == nullptr && c.arr[3] == nullptr)
+         return rc;
+       return ZRNXgetpresolvesol(p, c.a<double>(0), c.a<double>(1), c.a<double>(2), c.a<double>(3));
+     },
+     .purpose = "Reads the LP solution of the last solve in the presolved problem (see getpresolvemap): values "
+                "of its columns, slacks and duals of its rows, reduced costs of its columns.  Lists given as None "
+                "are not filled.",
+     .example = "sol = []\np.getpresolvesol(sol)", .related = "getpresolvemap, getlpsol"},
+    {.name = "getpresolvebasis",
+     .args = {out_n("rowstat", CONV_INT, 1, -1, "rstatus"), out_n("colstat", CONV_INT, 0, -1, "cstatus")},
+     .nreq = 2, .query_first = true,
+     .call = [](ZRNXprob p, C &c) {
+       int r = 0, k = 0;
+       int rc = ZRNXgetpresolvedims(p, &r, &k);
+       c.ri[0] = k;
+       c.ri[1] = r;
+       if (rc != 0 || c.arr[0] == nullptr && c.arr[1] == nullptr) return rc;
+       return ZRNXgetpresolvebasis(p, c.a<int>(0), c.a<int>(1));
+     },
+     .purpose = "Reads the basis of the last LP solve in the presolved problem (see getpresolvemap).",
+     .example = "rs, cs = [], []\np.getpresolvebasis(rs, cs)", .related = "loadpresolvebasis, getbasis"},
+    {.name = "loadpresolvebasis",
+     .args = {obj("rowstat", "rstatus", nullptr, "a sequence of ints, one per row of the presolved problem"),
+              obj("colstat", "cstatus", nullptr, "a sequence of ints, one per column of the presolved problem")},
+     .nreq = 2, .mutates = true, .body = member_loadpresolvebasis,
+     .purpose = "Sets the basis the next LP solve starts from, given for the presolved problem (see "
+                "getpresolvemap): dropped rows become basic, dropped columns sit where presolve fixed them.",
+     .example = "rs, cs = [], []\np.getpresolvebasis(rs, cs)\np.loadpresolvebasis(rs, cs)",
+     .related = "getpresolvebasis, loadbasis"},
+    {.name = "presolverow",
+     .args = {val("rowtype", 'C', nullptr, "qrtype"), in("origcolind", CONV_COL, 0, "mcolso"),
+              in("origrowcoef", CONV_DBL, 0, "dvalo"), val("origrhs", 'd', nullptr, "drhso"),
+              val("maxcoefs", 'L', nullptr, "maxcoeffs"),
+              obj("colind", "mcolsp", nullptr, "a list, or None: the presolved columns of the row"),
+              obj("rowcoef", "dvalp", nullptr, "a list, or None: the coefficients")},
+     .nreq = 7, .body = member_presolverow,
+     .purpose = "Writes a row over the problem's columns (type L, G or E) over the columns of the presolved "
+                "problem (see getpresolvemap): dropped columns move into the right-hand side.  Fills colind and "
+                "rowcoef with at most maxcoefs entries; returns the new right-hand side and a status, 0 or 1 "
+                "when not all coefficients fitted.",
+     .example = "cols, coefs = [], []\nrhs, status = p.presolverow('L', [x, y], [1.0, 1.0], 10.0, 5, cols, coefs)",
+     .related = "getpresolvemap", .returns = "drhsp, status = "},
+    {.name = "postsolve", .args = {}, .nreq = 0, .mutates = true,
+     .call = [](ZRNXprob p, C &) { return ZRNXpostsolve(p); },
+     .purpose = "Takes a presolved problem back to its own form.  The library never leaves a problem presolved "
+                "(every solve ends in the problem's own rows and columns), so this succeeds and changes nothing.",
+     .example = "p.postsolve()", .related = "getpresolvemap, lpoptimize"},
     {.name = "getscaledinfeas",
      .args = {out_n("x", CONV_COL, 0, -1, "mx"), out_n("slack", CONV_ROW, 1, -1, "mslack"),
               out_n("duals", CONV_ROW, 2, -1, "mdual"), out_n("djs", CONV_COL, 3, -1, "mdj")},
