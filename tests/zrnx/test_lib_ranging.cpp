@@ -426,3 +426,38 @@ TEST(Presolve, AnInfeasibleEmptyRowFailsAndRewrittenModelsAreRefused) {
   load(q, s);
   EXPECT_NE(ZRNXgetpresolvemap(q, nullptr, nullptr), 0);
 }
+
+TEST(Ranging, CrossoverOfADegenerateTransportProblemMatchesTheSimplexOptimum) {
+  // Supplies 20, 30, 25 (rows <=), demands 10, 25, 40 (rows =): total
+  // supply equals total demand, so the optimum is degenerate.
+  const double cost[3][3] = {{8, 6, 10}, {9, 12, 13}, {14, 9, 16}};
+  Model m;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      m.obj.push_back(cost[i][j]);
+      m.lb.push_back(0);
+      m.ub.push_back(kInf);
+    }
+  const double supply[3] = {20, 30, 25}, demand[3] = {10, 25, 40};
+  for (int i = 0; i < 3; ++i) m.rows.push_back({'L', supply[i], {{3 * i, 1}, {3 * i + 1, 1}, {3 * i + 2, 1}}});
+  for (int j = 0; j < 3; ++j) m.rows.push_back({'E', demand[j], {{j, 1}, {3 + j, 1}, {6 + j, 1}}});
+  Prob simplex, barrier;
+  load(simplex, m);
+  load(barrier, m);
+  solveLp(simplex, "d");
+  ASSERT_EQ(ZRNXsetintcontrol(barrier, 8024, 0), 0);
+  ASSERT_EQ(ZRNXsetintcontrol(barrier, 8005, 0), 0);
+  solveLp(barrier, "b");
+  int status = -1;
+  ASSERT_EQ(ZRNXcrossoverlpsol(barrier, &status), 0) << probError(barrier);
+  ASSERT_EQ(status, 0);
+  double obj = 0.0;
+  ASSERT_EQ(ZRNXcalcobjective(barrier, nullptr, &obj), 0);
+  EXPECT_NEAR(obj, dblAttr(simplex, kLpObj), 1e-7);
+  int rs[6], cs[9];
+  ASSERT_EQ(ZRNXgetbasis(barrier, rs, cs), 0) << probError(barrier);
+  ASSERT_EQ(ZRNXloadbasis(barrier, rs, cs), 0) << probError(barrier);
+  ASSERT_EQ(ZRNXsetintcontrol(barrier, 8024, 1), 0);
+  solveLp(barrier, "d");
+  EXPECT_EQ(intAttr(barrier, kSimplexIters), 0);
+}

@@ -20,6 +20,24 @@ constexpr int ATTR_ROWS = 1001;
 constexpr int ATTR_COLS = 1018;
 constexpr int ATTR_SPARE_ROWS = 1019;
 
+// The missing-argument error naming the first n arguments of the member.
+PyObject *missing(const member_def &m, int n) {
+  const char *kw[] = {m.args[0].name, m.args[1].name, nullptr};
+  zo_PyErr_MissingArgsRange(kw, 0, n);
+  return nullptr;
+}
+
+// Outputs that are not None must be lists (checked before the call, so that
+// a bad one changes nothing).
+bool outputs_are_lists(const member_ctx &c, int first, int last) {
+  for (int k = first; k <= last; ++k)
+    if (c.given(k) && !PyList_Check(c.v[k].o)) {
+      PyErr_SetString(zpy_model_exc, "Unexpected argument to conv_arr2obj");
+      return false;
+    }
+  return true;
+}
+
 }  // namespace
 
 // bndsa(colind, lblower, lbupper, ublower, ubupper): colind a non-empty
@@ -57,11 +75,7 @@ PyObject *member_bndsa(problem_s *p, const member_def &m, member_ctx &c) {
 // btran(vec) / ftran(vec): vec, converted by the driver, is solved with the
 // basis matrix and written back into the same list.
 PyObject *member_ftran(problem_s *p, const member_def &m, member_ctx &c) {
-  if (!c.given(0)) {
-    const char *kw[] = {m.args[0].name, nullptr};
-    zo_PyErr_MissingArgsRange(kw, 0, 1);
-    return nullptr;
-  }
+  if (!c.given(0)) return missing(m, 1);
   auto fn = std::strcmp(m.name, "btran") == 0 ? ZRNXbtran : ZRNXftran;
   if (zrnxapi::CallLib(fn, p->prob, c.a<double>(0)) != 0) return nullptr;
   if (conv_arr2obj(p, c.len[0], c.arr[0], c.v[0].o, CONV_DBL) != 0) return nullptr;
@@ -73,11 +87,7 @@ PyObject *member_ftran(problem_s *p, const member_def &m, member_ctx &c) {
 // (an int is taken as it is, in the combined index space).
 PyObject *member_getpivots(problem_s *p, const member_def &m, member_ctx &c) {
   PyObject *enter = c.v[0].o;
-  if (enter == nullptr || enter == Py_None) {
-    const char *kw[] = {m.args[0].name, nullptr};
-    zo_PyErr_MissingArgsRange(kw, 0, 1);
-    return nullptr;
-  }
+  if (enter == nullptr || enter == Py_None) return missing(m, 1);
   int rows = 0, spare = 0, cols = 0;
   if (member_intattrib(p, ATTR_ROWS, &rows) != 0 || member_intattrib(p, ATTR_SPARE_ROWS, &spare) != 0 ||
       member_intattrib(p, ATTR_COLS, &cols) != 0)
@@ -91,11 +101,7 @@ PyObject *member_getpivots(problem_s *p, const member_def &m, member_ctx &c) {
   }
   const int maxpiv = c.v[3].i;
   if (maxpiv < 0) return member_interface_error("Argument maxpivots must not be negative");
-  for (int k = 1; k <= 2; ++k)
-    if (c.given(k) && !PyList_Check(c.v[k].o)) {
-      PyErr_SetString(zpy_model_exc, "Unexpected argument to conv_arr2obj");
-      return nullptr;
-    }
+  if (!outputs_are_lists(c, 1, 2)) return nullptr;
   zo_Block<int> outlist;
   zo_Block<double> x;
   if (c.given(1) && !outlist.alloc(static_cast<size_t>(maxpiv > 0 ? maxpiv : 1))) return nullptr;
@@ -114,11 +120,7 @@ PyObject *member_getpivots(problem_s *p, const member_def &m, member_ctx &c) {
 // loadpresolvebasis(rowstat, colstat): one status per row and per column of
 // the presolved problem, whose sizes only the library knows.
 PyObject *member_loadpresolvebasis(problem_s *p, const member_def &m, member_ctx &c) {
-  if (!c.given(0) || !c.given(1)) {
-    const char *kw[] = {m.args[0].name, m.args[1].name, nullptr};
-    zo_PyErr_MissingArgsRange(kw, 0, 2);
-    return nullptr;
-  }
+  if (!c.given(0) || !c.given(1)) return missing(m, 2);
   int rows = 0, cols = 0;
   if (zrnxapi::CallLib(ZRNXgetpresolvedims, p->prob, &rows, &cols) != 0) return nullptr;
   int64_t nr = rows, nc = cols;
@@ -137,11 +139,7 @@ PyObject *member_loadpresolvebasis(problem_s *p, const member_def &m, member_ctx
 PyObject *member_presolverow(problem_s *p, const member_def &, member_ctx &c) {
   const long long maxcoefs = c.v[4].L;
   if (maxcoefs < 0 || maxcoefs > INT32_MAX) return member_interface_error("Argument maxcoefs must be 0 to 2147483647");
-  for (int k = 5; k <= 6; ++k)
-    if (c.given(k) && !PyList_Check(c.v[k].o)) {
-      PyErr_SetString(zpy_model_exc, "Unexpected argument to conv_arr2obj");
-      return nullptr;
-    }
+  if (!outputs_are_lists(c, 5, 6)) return nullptr;
   zo_Block<int> ind;
   zo_Block<double> val;
   if (!ind.alloc(static_cast<size_t>(maxcoefs > 0 ? maxcoefs : 1)) ||

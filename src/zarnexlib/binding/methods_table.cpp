@@ -72,6 +72,15 @@ constexpr const char *EMPTY_COLS = "Empty range of columns requested";
 
 using C = member_ctx;
 
+// getinfeas and getscaledinfeas: the four lists, their counts into ri[0..3].
+template <int (*fn)(ZRNXprob, int *, int *, int *, int *, int *, int *, int *, int *)>
+int infeas_lists(ZRNXprob p, C &c) {
+  int counts[4] = {0, 0, 0, 0};
+  int rc = fn(p, &counts[0], &counts[1], &counts[2], &counts[3], c.a<int>(0), c.a<int>(1), c.a<int>(2), c.a<int>(3));
+  for (int k = 0; k < 4; ++k) c.ri[k] = counts[k];
+  return rc;
+}
+
 }  // namespace
 
 // clang-format off
@@ -477,15 +486,7 @@ const member_def member_table[] = {
      .args = {out_n("x", CONV_COL, 0, -1, "mx"), out_n("slack", CONV_ROW, 1, -1, "mslack"),
               out_n("duals", CONV_ROW, 2, -1, "mdual"), out_n("djs", CONV_COL, 3, -1, "mdj")},
      .nreq = 4, .query_first = true,
-     .call = [](ZRNXprob p, C &c) {
-       int a = 0, b = 0, d = 0, e = 0;
-       int rc = ZRNXgetinfeas(p, &a, &b, &d, &e, c.a<int>(0), c.a<int>(1), c.a<int>(2), c.a<int>(3));
-       c.ri[0] = a;
-       c.ri[1] = b;
-       c.ri[2] = d;
-       c.ri[3] = e;
-       return rc;
-     },
+     .call = infeas_lists<ZRNXgetinfeas>,
      .purpose = "Lists what the current solution violates: columns outside their bounds, rows outside their "
                 "limits, rows whose dual and columns whose reduced cost has the wrong sign.",
      .example = "cols, rows, drows, dcols = [], [], [], []\np.getinfeas(cols, rows, drows, dcols)",
@@ -892,15 +893,7 @@ const member_def member_table[] = {
      .args = {out_n("x", CONV_COL, 0, -1, "mx"), out_n("slack", CONV_ROW, 1, -1, "mslack"),
               out_n("duals", CONV_ROW, 2, -1, "mdual"), out_n("djs", CONV_COL, 3, -1, "mdj")},
      .nreq = 4, .query_first = true,
-     .call = [](ZRNXprob p, C &c) {
-       int a = 0, b = 0, d = 0, e = 0;
-       int rc = ZRNXgetscaledinfeas(p, &a, &b, &d, &e, c.a<int>(0), c.a<int>(1), c.a<int>(2), c.a<int>(3));
-       c.ri[0] = a;
-       c.ri[1] = b;
-       c.ri[2] = d;
-       c.ri[3] = e;
-       return rc;
-     },
+     .call = infeas_lists<ZRNXgetscaledinfeas>,
      .purpose = "Lists what the current solution violates, as getinfeas does, with the violations measured in "
                 "the model the engine sees under scale().",
      .example = "cols, rows, drows, dcols = [], [], [], []\np.getscaledinfeas(cols, rows, drows, dcols)",

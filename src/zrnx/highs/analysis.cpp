@@ -3,11 +3,13 @@
 // solves with B need no run).
 #include "highs/analysis.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "core/error.hpp"
 #include "core/reformulate.hpp"
+#include "highs/highs_values.hpp"
 #include "highs/scaling.hpp"
 #include "interfaces/highs_c_api.h"
 
@@ -16,36 +18,6 @@ namespace zrnx {
 namespace {
 
 constexpr double kInf = ZRNX_INFINITY;
-
-double engineValue(double v) {
-  if (v >= kInf) return std::numeric_limits<double>::infinity();
-  if (v <= -kInf) return -std::numeric_limits<double>::infinity();
-  return v;
-}
-
-double ourValue(double v) {
-  if (v >= kInf) return kInf;
-  if (v <= -kInf) return -kInf;
-  return v;
-}
-
-HighsInt engineStatus(int s) {
-  switch (s) {
-    case kBasisBasic: return kHighsBasisStatusBasic;
-    case kBasisUpper: return kHighsBasisStatusUpper;
-    case kBasisSuper: return kHighsBasisStatusZero;
-    default: return kHighsBasisStatusLower;
-  }
-}
-
-int ourStatus(HighsInt s) {
-  switch (s) {
-    case kHighsBasisStatusBasic: return kBasisBasic;
-    case kHighsBasisStatusUpper: return kBasisUpper;
-    case kHighsBasisStatusZero: return kBasisSuper;
-    default: return kBasisLower;
-  }
-}
 
 }  // namespace
 
@@ -104,16 +76,16 @@ AnalysisLp::AnalysisLp(Problem &p, const char *who, Basis basis) : impl_(new Imp
 
   std::vector<double> lb(static_cast<size_t>(n_)), ub(static_cast<size_t>(n_));
   for (size_t j = 0; j < lb.size(); ++j) {
-    lb[j] = engineValue(em.collb[j]);
-    ub[j] = engineValue(em.colub[j]);
+    lb[j] = toEngine(em.collb[j]);
+    ub[j] = toEngine(em.colub[j]);
   }
   impl_->rowlo.resize(static_cast<size_t>(m_));
   impl_->rowhi.resize(static_cast<size_t>(m_));
   std::vector<HighsInt> start(static_cast<size_t>(m_) + 1, 0), index;
   std::vector<double> value;
   for (size_t i = 0; i < static_cast<size_t>(m_); ++i) {
-    impl_->rowlo[i] = engineValue(em.rowlb[i]);
-    impl_->rowhi[i] = engineValue(em.rowub[i]);
+    impl_->rowlo[i] = toEngine(em.rowlb[i]);
+    impl_->rowhi[i] = toEngine(em.rowub[i]);
     start[i] = static_cast<HighsInt>(index.size());
     for (const MatEntry &e : em.rows[i]) {
       index.push_back(e.col);
@@ -151,8 +123,8 @@ AnalysisLp::AnalysisLp(Problem &p, const char *who, Basis basis) : impl_(new Imp
   if (r) {
     impl_->colstat.resize(static_cast<size_t>(n_));
     impl_->rowstat.resize(static_cast<size_t>(m_));
-    for (size_t j = 0; j < impl_->colstat.size(); ++j) impl_->colstat[j] = engineStatus(r->colstat[j]);
-    for (size_t i = 0; i < impl_->rowstat.size(); ++i) impl_->rowstat[i] = engineStatus(r->rowstat[i]);
+    for (size_t j = 0; j < impl_->colstat.size(); ++j) impl_->colstat[j] = engineBasis(r->colstat[j]);
+    for (size_t i = 0; i < impl_->rowstat.size(); ++i) impl_->rowstat[i] = engineBasis(r->rowstat[i]);
     if (Highs_setBasis(h, impl_->colstat.data(), impl_->rowstat.data()) != kHighsStatusOk)
       fail(kErrGeneric, "%s: the engine did not accept the basis of the last solve", who);
   }
@@ -212,8 +184,8 @@ void AnalysisLp::costRanging(std::vector<double> &lower, std::vector<double> &up
   lower.resize(n);
   upper.resize(n);
   for (size_t j = 0; j < n; ++j) {
-    lower[j] = ourValue(cdv[j]) + 0.0;  // + 0.0: no negative zero
-    upper[j] = ourValue(cuv[j]) + 0.0;
+    lower[j] = fromEngine(cdv[j]) + 0.0;  // + 0.0: no negative zero
+    upper[j] = fromEngine(cuv[j]) + 0.0;
   }
 }
 
@@ -241,52 +213,57 @@ bool AnalysisLp::crossover(const std::vector<double> &x, const std::vector<doubl
                            std::vector<double> &djout, std::vector<int> &rowstat, std::vector<int> &colstat) {
   void *h = impl_->h;
   const size_t n = static_cast<size_t>(n_), m = static_cast<size_t>(m_);
-  // The engine's crossover takes duals of the minimisation and a
-  // complementary point: a column with a nonzero reduced cost exactly at
-  // the bound its sign asks for.  An interior solution is only nearly so:
-  // it is snapped first (reduced costs and duals within the dual tolerance
-  // become zero).
-  HighsInt sense = kHighsObjSenseMinimize;
-  Highs_getObjectiveSense(h, &sense);
-  const double sg = sense == kHighsObjSenseMaximize ? -1.0 : 1.0;
-  double tol = 1e-7;
-  Highs_getDoubleOptionValue(h, "dual_feasibility_tolerance", &tol);
-  std::vector<double> xs(x), ds(n), ys(m);
-  for (size_t j = 0; j < n; ++j) {
-    const double d = sg * dj[j], lo = lo_[m + j], hi = hi_[m + j];
-    ds[j] = 0.0;
-    if (d > tol && lo > -kInf) {
-      xs[j] = lo;
-      ds[j] = d;
-    } else if (d < -tol && hi < kInf) {
-      xs[j] = hi;
-      ds[j] = d;
-    }
+  // A basis guessed from the interior solution, then the simplex method
+  // from it.  (The engine's own crossover reads memory it has not set up
+  // when it is called outside a solve, so it is not used.)  Each variable,
+  // a column or a row's activity, scores how far it is from its nearest
+  // finite bound (relative) less the size of its reduced cost or dual: the
+  // m best are basic, the others sit at their nearer bound.  When the point
+  // is optimal and not degenerate, this is the optimal basis and the simplex
+  // method makes no iteration.
+  std::vector<double> act(m, 0.0);
+  for (size_t j = 0; j < n; ++j)
+    for (const MatEntry &e : cols_[j]) act[static_cast<size_t>(e.col)] += e.val * x[j];
+  struct Var {
+    double score;
+    HighsInt atBound;  // status when nonbasic
+    size_t k;          // combined index
+  };
+  std::vector<Var> vars(m + n);
+  auto classify = [](double v, double lo, double hi, double d, size_t k) {
+    const double dlo = lo <= -kInf ? kInf : std::fabs(v - lo) / (1.0 + std::fabs(lo));
+    const double dhi = hi >= kInf ? kInf : std::fabs(v - hi) / (1.0 + std::fabs(hi));
+    const double dist = std::min(dlo, dhi);
+    HighsInt st = kHighsBasisStatusZero;
+    if (dlo < kInf || dhi < kInf) st = dlo <= dhi ? kHighsBasisStatusLower : kHighsBasisStatusUpper;
+    return Var{std::min(dist, 1.0) - std::fabs(d), st, k};
+  };
+  for (size_t i = 0; i < m; ++i)
+    vars[i] = classify(act[i], fromEngine(impl_->rowlo[i]), fromEngine(impl_->rowhi[i]), dual[i], i);
+  for (size_t j = 0; j < n; ++j) vars[m + j] = classify(x[j], lo_[m + j], hi_[m + j], dj[j], m + j);
+  std::vector<Var> order(vars);
+  std::stable_sort(order.begin(), order.end(), [](const Var &a, const Var &b) { return a.score > b.score; });
+  std::vector<HighsInt> cs(n), rs(m);
+  for (size_t r = 0; r < order.size(); ++r) {
+    const Var &v = order[r];
+    const HighsInt st = r < m ? kHighsBasisStatusBasic : v.atBound;
+    if (v.k < m) rs[v.k] = st;
+    else cs[v.k - m] = st;
   }
-  for (size_t i = 0; i < m; ++i) ys[i] = std::fabs(dual[i]) <= tol ? 0.0 : sg * dual[i];
-  HighsInt st = Highs_crossover(h, n_, m_, xs.data(), ds.data(), ys.data());
-  if (st == kHighsStatusError || Highs_getModelStatus(h) != kHighsModelStatusOptimal) {
-    // The point is not complementary enough: a vertex from the primal
-    // values alone, which the simplex method then takes to the optimum.
-    if (Highs_crossover(h, n_, m_, x.data(), nullptr, nullptr) == kHighsStatusError) return false;
-  }
-  // The simplex method from the basis found: no iterations when it is
-  // optimal already.
+  if (Highs_setBasis(h, cs.data(), rs.data()) == kHighsStatusError) return false;
   Highs_run(h);
   HighsInt valid = 0;
   Highs_getIntInfoValue(h, "basis_validity", &valid);
   if (Highs_getModelStatus(h) != kHighsModelStatusOptimal || valid != kHighsBasisValidityValid) return false;
-  std::vector<double> act(m);
   xout.assign(n, 0.0);
   djout.assign(n, 0.0);
   dualout.assign(m, 0.0);
   if (Highs_getSolution(h, xout.data(), djout.data(), act.data(), dualout.data()) != kHighsStatusOk) return false;
-  std::vector<HighsInt> cs(n), rs(m);
   if (Highs_getBasis(h, cs.data(), rs.data()) != kHighsStatusOk) return false;
   colstat.resize(n);
   rowstat.resize(m);
-  for (size_t j = 0; j < n; ++j) colstat[j] = ourStatus(cs[j]);
-  for (size_t i = 0; i < m; ++i) rowstat[i] = ourStatus(rs[i]);
+  for (size_t j = 0; j < n; ++j) colstat[j] = ourBasis(cs[j]);
+  for (size_t i = 0; i < m; ++i) rowstat[i] = ourBasis(rs[i]);
   return true;
 }
 

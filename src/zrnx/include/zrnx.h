@@ -733,7 +733,10 @@ ZRNX_API int ZRNXbasisstability(ZRNXprob prob, int type, int norm, int scaled, d
 
 /* Crossover: a basis and a basic optimal solution from the interior solution
    of the last solve, which must have run the barrier (with crossover off:
-   control 8024 = 0).  The basic solution and its basis replace the LP
+   control 8024 = 0).  The variables farthest from their bounds with the
+   smallest reduced costs or duals make the starting basis, from which the
+   simplex method finishes (no iterations when the interior solution is
+   optimal and not degenerate).  The basic solution and its basis replace the LP
    solution; the interior one stays readable with ZRNXgetlastbarsol.  status
    0: done (also when the solution was basic already), 1: crossover did not
    end with an optimal basis (nothing changed). */
