@@ -127,6 +127,7 @@ def small_mip():
     ([3.0, 0.5], 0, [3.0, 4.5]),
     ([7.0, 0.0], 0, [7.0, 0.5]),
     ([8.0, 0.0], 1, [8.0, 0.0]),
+    ([-1.0, 0.0], 1, [-1.0, 0.0]),  # below the bound of i, though the rows would allow it
     ([3.4, 0.0], 3, [3.4, 0.0]),
 ])
 def test_refinemipsol(given, status, refined):

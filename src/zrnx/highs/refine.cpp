@@ -18,10 +18,13 @@ namespace {
 // still belongs to the problem.
 bool barrierRunCurrent(const Problem &p) {
   const SolveResults &r = p.results;
-  // A solve of an LP that leaves a solution without a basis ran the barrier
-  // without crossover (the barrier may also solve small LPs in its
+  // A solve of a plain LP that leaves a solution without a basis ran the
+  // barrier without crossover (the barrier may also solve small LPs in its
   // preprocessing, without iterations).
-  return r.haveLp && !r.haveMip && r.version == p.store.version &&
+  const ProblemStore &s = p.store;
+  const bool plainLp = s.qobj.empty() && s.qrows.empty() && s.sets.empty() && s.gencons.empty() &&
+                       s.pwls.empty() && s.nindicators() == 0;
+  return r.haveLp && !r.haveMip && r.version == p.store.version && plainLp &&
          (p.attrib(*findCa(ca::kBarrierIters)).i > 0 || !r.haveBasis) &&
          r.x.size() == static_cast<size_t>(p.store.ncols()) && r.slack.size() == static_cast<size_t>(p.store.nrows());
 }
@@ -105,13 +108,17 @@ int refineMipSol(Problem &p, int options, const char *flags, const double *solut
   for (size_t j = 0; j < n; ++j) {
     const char t = s.coltype[j];
     if (isIntegerType(t)) {
-      m.collb[j] = m.colub[j] = std::round(solution[j]);
+      const double v = std::round(solution[j]);
+      if (v < m.collb[j] || v > m.colub[j]) return 1;  // fixed outside its bounds: no solution
+      m.collb[j] = m.colub[j] = v;
     } else if (t == 'S') {
       if (std::fabs(solution[j]) <= inttol) m.collb[j] = m.colub[j] = 0.0;
       else m.collb[j] = std::max(m.collb[j], s.threshold[j]);
     }
     m.coltype[j] = 'C';
   }
+  SigintGuard guard;
+  p.interruptReason.store(0);
   EngineResult r = runHighs(p, m, o);
   if (r.status == EngineStatus::Infeasible) return 1;
   if (r.status != EngineStatus::Optimal || !r.hasPrimal) return 2;
