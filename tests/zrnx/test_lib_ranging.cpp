@@ -461,3 +461,34 @@ TEST(Ranging, CrossoverOfADegenerateTransportProblemMatchesTheSimplexOptimum) {
   solveLp(barrier, "d");
   EXPECT_EQ(intAttr(barrier, kSimplexIters), 0);
 }
+
+TEST(Ranging, AMinimisationWithAColumnAtItsUpperBound) {
+  // min -2x - y, x in [0, 1], y in [0, 3], x + y <= 2: x = 1 at its upper
+  // bound, y = 1 basic, the row binding with dual -1.  By hand: the cost of
+  // x may rise to -1, that of y run from -2 to 0; the row's right-hand side
+  // from 1 to 4; x's upper bound from 0 to 2 (y = 2 - x within [0, 3]).
+  Model m;
+  m.obj = {-2, -1};
+  m.lb = {0, 0};
+  m.ub = {1, 3};
+  m.rows = {{'L', 2, {{0, 1}, {1, 1}}}};
+  Prob p;
+  load(p, m);
+  solveLp(p);
+  int cols[] = {0, 1}, row = 0;
+  double lo[2], hi[2];
+  ASSERT_EQ(ZRNXobjsa(p, 2, cols, lo, hi), 0) << probError(p);
+  EXPECT_EQ(lo[0], -kInf);
+  EXPECT_NEAR(hi[0], -1.0, 1e-9);
+  EXPECT_NEAR(lo[1], -2.0, 1e-9);
+  EXPECT_NEAR(hi[1], 0.0, 1e-9);
+  ASSERT_EQ(ZRNXrhssa(p, 1, &row, lo, hi), 0) << probError(p);
+  EXPECT_NEAR(lo[0], 1.0, 1e-9);
+  EXPECT_NEAR(hi[0], 4.0, 1e-9);
+  double lbl, lbu, ubl, ubu;
+  ASSERT_EQ(ZRNXbndsa(p, 1, cols, &lbl, &lbu, &ubl, &ubu), 0) << probError(p);
+  EXPECT_EQ(lbl, -kInf);
+  EXPECT_NEAR(lbu, 1.0, 1e-9);
+  EXPECT_NEAR(ubl, 0.0, 1e-9);
+  EXPECT_NEAR(ubu, 2.0, 1e-9);
+}
