@@ -134,3 +134,69 @@ def test_objsa_bad_calls(textbook):
         p.objsa([x], (), [])
     with pytest.raises(zarnex.SolverError, match="^The row index -1 is out of range: the problem has 3 rows$"):
         p.rhssa(["nosuchrow"], [], [])
+
+
+def random_lp(seed):
+    import random
+    rnd = random.Random(seed)
+    p = zarnex.problem()
+    p.setOutputEnabled(False)
+    xs = [zarnex.var(lb=-rnd.choice([0, 5]), ub=rnd.choice([3, 10, zarnex.infinity])) for _ in range(6)]
+    p.addVariable(*xs)
+    for _ in range(5):
+        p.addConstraint(sum(rnd.choice([1, 2, -1, 3]) * x for x in xs) <= rnd.uniform(1, 20))
+    costs = [round(rnd.uniform(-5, 5), 2) for _ in xs]
+    p.setObjective(sum(c * x for c, x in zip(costs, xs)), sense=rnd.choice([zarnex.minimize, zarnex.maximize]))
+    return p, xs, costs
+
+
+@pytest.mark.parametrize("seed", [1, 2, 3])
+def test_ranges_of_random_lps_hold_when_re_solved(seed):
+    """Halfway to each finite end of a range the old basis is still optimal:
+    for a cost, the old solution's objective is the new optimum; for a
+    right-hand side or a bound, the optimum moves by the dual or reduced cost."""
+    p, xs, costs = random_lp(seed)
+    p.solve()
+    assert p.attributes.lpstatus == 1
+    sol, duals, djs = [], [], []
+    p.getlpsol(sol, None, duals, djs)
+    obj0 = p.attributes.lpobjval
+    rows = p.getConstraint()
+    clo, chi, rlo, rhi = [], [], [], []
+    p.objsa(xs, clo, chi)
+    p.rhssa(rows, rlo, rhi)
+    rhs, lbs, ubs, lbl, lbu, ubl, ubu = [], [], [], [], [], [], []
+    p.getrhs(rhs, 0, len(rows) - 1)
+    p.getlb(lbs)
+    p.getub(ubs)
+    p.bndsa(xs, lbl, lbu, ubl, ubu)
+
+    def optimum(change, undo):
+        change()
+        p.solve()
+        value = p.attributes.lpobjval
+        undo()
+        return value
+
+    def halfway(cur, end):
+        return cur + 0.5 * (end - cur)
+
+    for j, x in enumerate(xs):
+        for end in (clo[j], chi[j]):
+            if abs(end) < 1e20:
+                t = halfway(costs[j], end)
+                new = optimum(lambda: p.chgobj([x], [t]), lambda: p.chgobj([x], [costs[j]]))
+                assert new == pytest.approx(obj0 + (t - costs[j]) * sol[j], abs=1e-7)
+        for which, ends, cur in (("L", (lbl[j], lbu[j]), lbs[j]), ("U", (ubl[j], ubu[j]), ubs[j])):
+            slope = djs[j] if abs(sol[j] - cur) < 1e-9 else 0.0
+            for end in ends:
+                if abs(end) < 1e20 and abs(cur) < 1e20:
+                    t = halfway(cur, end)
+                    new = optimum(lambda: p.chgbounds([x], [which], [t]), lambda: p.chgbounds([x], [which], [cur]))
+                    assert new == pytest.approx(obj0 + slope * (t - cur), abs=1e-7)
+    for i, row in enumerate(rows):
+        for end in (rlo[i], rhi[i]):
+            if abs(end) < 1e20:
+                t = halfway(rhs[i], end)
+                new = optimum(lambda: p.chgrhs([row], [t]), lambda: p.chgrhs([row], [rhs[i]]))
+                assert new == pytest.approx(obj0 + duals[i] * (t - rhs[i]), abs=1e-7)
