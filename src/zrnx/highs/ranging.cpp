@@ -1,11 +1,13 @@
 // Ranging of the optimal basis of an LP.
 //
-// Costs come from the engine's own ranging.  Right-hand sides and bounds are
-// ranged here, with a ratio test on the basic variables: the engine's row
-// ranging gives for a row whose slack is basic an interval around the row's
-// activity rather than the interval of right-hand sides that keep the basis
-// optimal (for a row x <= 4 that the optimum x = 2 leaves slack, it gives
-// [0, 4] where the answer is [2, infinity)).
+// Costs come from the engine's own ranging, which agrees with the textbook
+// tables and with re-solves.  Right-hand sides and bounds are ranged here,
+// with a ratio test on the basic variables: for a row whose slack is basic
+// the engine's row ranging gives an interval around the row's activity
+// rather than the right-hand sides that keep the basis optimal (for a row
+// x <= 4 that the optimum x = 2 leaves slack, [0, 4] where the answer is
+// [2, infinity)), and its bound ranging of a basic column is of the same
+// kind.
 #include <algorithm>
 #include <cmath>
 
