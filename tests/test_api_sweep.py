@@ -30,6 +30,8 @@ def test_the_table_holds_the_members_of_the_groups():
                 "getbasis", "loadbasis", "writesol", "writeprtsol", "writebinsol", "writeslxsol", "loadproblem",
                 "lpoptimize", "mipoptimize", "copycontrols", "setdefaults", "save", "restore", "scale",
                 "loadsecurevecs", "fixmipentities",
+                "getdirs", "loaddirs", "loadpresolvedirs", "loadbranchdirs", "readdirs", "writedirs", "strongbranch",
+                "tune", "tuneprobsetfile", "tunerwritemethod", "tunerreadmethod",
                 "objsa", "rhssa", "bndsa", "estimaterowdualranges", "btran", "ftran", "getpivotorder", "getpivots",
                 "basisstability", "crossoverlpsol", "getlastbarsol", "refinemipsol", "getscaledinfeas",
                 "getpresolvemap", "getpresolvesol", "getpresolvebasis", "loadpresolvebasis", "presolverow",

@@ -197,6 +197,9 @@ def test_result_lookup_errors(solved, call, exc, msg):
 INTERRUPTED_SOLVE = """
 import os, signal, threading
 import zarnex
+# A process started in the background inherits SIGINT ignored; the solve
+# must give back whatever handler was in place, so set the usual one.
+signal.signal(signal.SIGINT, signal.default_int_handler)
 m, n, seed = 5, 40, 12345
 a = []
 for i in range(m * n):

@@ -157,6 +157,8 @@ PyObject *member_writeslxsol(problem_s *p, const member_def &m, member_ctx &c);
 PyObject *member_addcols(problem_s *p, const member_def &m, member_ctx &c);
 PyObject *member_addrows(problem_s *p, const member_def &m, member_ctx &c);
 PyObject *member_loadproblem(problem_s *p, const member_def &m, member_ctx &c);
+// Branching directions and tuning (members_tune.cpp).
+PyObject *member_getdirs(problem_s *p, const member_def &m, member_ctx &c);
 // Sensitivity and simplex internals (members_analysis.cpp).
 PyObject *member_bndsa(problem_s *p, const member_def &m, member_ctx &c);
 PyObject *member_ftran(problem_s *p, const member_def &m, member_ctx &c);

@@ -55,7 +55,7 @@ constexpr member_arg out_n(const char *name, int kind, int k, int cap = -1, cons
           .group = static_cast<int8_t>(cap), .size = cap >= 0 ? SIZE_CAPPED : SIZE_COUNT,
           .attr = static_cast<int16_t>(k), .deflt = deflt};
 }
-// An output list as long as the input arrays of count group g.
+// An output list with as many items as the input group g.
 constexpr member_arg out_g(const char *name, int kind, int g, const char *legacy = nullptr) {
   return {.name = name, .legacy = legacy, .role = ROLE_OUT, .kind = static_cast<int8_t>(kind),
           .group = static_cast<int8_t>(g), .size = SIZE_GROUP};
@@ -690,6 +690,84 @@ const member_def member_table[] = {
      .call = [](ZRNXprob p, C &c) { return ZRNXloadbasis(p, c.a<int>(0), c.a<int>(1)); },
      .purpose = "Sets the basis the next LP solve starts from (statuses as getbasis returns them).",
      .example = "rs, cs = [], []\np.getbasis(rs, cs)\np.loadbasis(rs, cs)", .related = "getbasis, readbasis"},
+    // ---- Branching directions ---------------------------------------------------
+    {.name = "getdirs",
+     .args = {obj("indices", "mcols", nullptr, "a list the member fills with var objects (None: not wanted)"),
+              obj("prios", "mpri", nullptr, "a list the member fills with integers (None: not wanted)"),
+              obj("branchdirs", "qbr", nullptr, "a list the member fills with 'U', 'D' or 'N' (None: not wanted)"),
+              obj("uppseudo", "dupc", nullptr, "a list the member fills with floats (None: not wanted)"),
+              obj("downpseudo", "ddpc", nullptr, "a list the member fills with floats (None: not wanted)")},
+     .nreq = 5, .body = member_getdirs,
+     .purpose = "Reads the branching directives of the problem in column order: the columns, their priorities, "
+                "preferred branches and up and down pseudo-costs.  Directives are kept with the problem (they "
+                "follow deletions of columns); the engine's branch-and-bound cannot take them, they take effect "
+                "in the library's own tree search, which is not built yet.",
+     .example = "p.loaddirs([x], [10], ['U'])\ncols, prios, dirs, up, down = [], [], [], [], []\n"
+                "p.getdirs(cols, prios, dirs, up, down)",
+     .related = "loaddirs, loadbranchdirs, writedirs"},
+    {.name = "loaddirs",
+     .args = {in("colind", CONV_COL, 0, "mcols"), in("priority", CONV_INT, 0, "mpri", NONE),
+              in("dir", CONV_CHAR, 0, "qbr", NONE), in("uppseudo", CONV_DBL, 0, "dupc", NONE),
+              in("downpseudo", CONV_DBL, 0, "ddpc", NONE)},
+     .nreq = 1, .mutates = true,
+     .call = [](ZRNXprob p, C &c) {
+       return ZRNXloaddirs(p, c.n(0), c.a<int>(0), c.a<int>(1), c.a<char>(2), c.a<double>(3), c.a<double>(4));
+     },
+     .purpose = "Replaces the branching directives: for each column a priority from 0 to 1000 (smaller is "
+                "branched on first, default 500), the branch to explore first ('U' up, 'D' down, 'N' no "
+                "preference, the default) and pseudo-costs per unit of change up and down (>= 0, default 0: none "
+                "given).  An empty colind removes them all.  They take effect in the library's own tree search, "
+                "which is not built yet; the engine's branch-and-bound cannot take them.",
+     .example = "p.loaddirs([x, y], [10, 20], ['U', 'D'], [1.0, 2.0], [0.5, 0.5])",
+     .related = "getdirs, loadbranchdirs, loadpresolvedirs, readdirs"},
+    {.name = "loadpresolvedirs",
+     .args = {in("colind", CONV_COL, 0, "mcols"), in("priority", CONV_INT, 0, "mpri", NONE),
+              in("dir", CONV_CHAR, 0, "qbr", NONE), in("uppseudo", CONV_DBL, 0, "dupc", NONE),
+              in("downpseudo", CONV_DBL, 0, "ddpc", NONE)},
+     .nreq = 1, .mutates = true,
+     .call = [](ZRNXprob p, C &c) {
+       return ZRNXloadpresolvedirs(p, c.n(0), c.a<int>(0), c.a<int>(1), c.a<char>(2), c.a<double>(3),
+                                   c.a<double>(4));
+     },
+     .purpose = "As loaddirs, for the columns of the presolved problem; the library keeps no reduced copy of a "
+                "problem, so they are the problem's own columns.",
+     .example = "p.loadpresolvedirs([x], [10], ['D'])", .related = "loaddirs, getdirs"},
+    {.name = "loadbranchdirs",
+     .args = {in("colind", CONV_COL, 0, "mcols"), in("dir", CONV_INT, 0, "mbranch", NONE)},
+     .nreq = 1, .mutates = true,
+     .call = [](ZRNXprob p, C &c) { return ZRNXloadbranchdirs(p, c.n(0), c.a<int>(0), c.a<int>(1)); },
+     .purpose = "Sets only the branch to explore first of the columns given: dir > 0 up, < 0 down, 0 no "
+                "preference (dir None: up for all).  Their other settings stay; columns without a directive get "
+                "one with priority 500.",
+     .example = "p.loadbranchdirs([x, y], [1, -1])", .related = "loaddirs, getdirs"},
+    {.name = "readdirs", .args = {val("filename", 's')}, .nreq = 1, .mutates = true,
+     .call = [](ZRNXprob p, C &c) { return ZRNXreaddirs(p, c.v[0].s); },
+     .purpose = "Replaces the branching directives by those of a directions file (default extension .dir), whose "
+                "columns are named; a bad file changes nothing.",
+     .example = "p.writedirs('prio.dir')\np.readdirs('prio.dir')", .related = "writedirs, loaddirs"},
+    {.name = "writedirs", .args = {val("filename", 's')}, .nreq = 1,
+     .call = [](ZRNXprob p, C &c) { return ZRNXwritedirs(p, c.v[0].s); },
+     .purpose = "Writes the branching directives to a directions file (default extension .dir): one line per "
+                "column with its name, priority, preferred branch and pseudo-costs.",
+     .example = "p.writedirs('prio.dir')", .related = "readdirs, getdirs"},
+    {.name = "strongbranch",
+     .args = {in("colind", CONV_COL, 0, "mbndind"), in("bndtype", CONV_CHAR, 0, "cbndtype"),
+              in("bndval", CONV_DBL, 0, "dbndval"), val("iterlim", 'i', nullptr, "itrlimit"),
+              out_g("objval", CONV_DBL, 0, "dsbobjval"), out_g("status", CONV_INT, 0, "msbstatus")},
+     .nreq = 6,
+     .call = [](ZRNXprob p, C &c) {
+       return ZRNXstrongbranch(p, c.n(0), c.a<int>(0), c.a<char>(1), c.a<double>(2), c.v[3].i, c.a<double>(4),
+                               c.a<int>(5));
+     },
+     .purpose = "For each bound change (bound type 'L', 'U' or 'B' of a column set to a value) solves the LP "
+                "relaxation by the dual simplex from the problem's basis, for at most iterlim iterations, and "
+                "gives its objective value and an lp status: 1 optimal, 2 infeasible (objective +-1e20), 4 "
+                "unfinished at the iteration limit (the objective of the basis reached), 5 unbounded, 0 not "
+                "started (interrupted).  Needs a basis: solve the LP relaxation (lpoptimize) or load one first.  "
+                "The problem and its solution do not change.",
+     .example = "p.lpoptimize()\nobjs, stats = [], []\np.strongbranch([x, x], ['U', 'L'], [1.0, 2.0], 100, objs, stats)",
+     .related = "lpoptimize, loadbasis, chgbounds"},
+
     // ---- Sensitivity analysis ---------------------------------------------------
     {.name = "objsa", .args = {in("colind", CONV_COL, 0), out_g("lower", CONV_DBL, 0), out_g("upper", CONV_DBL, 0)},
      .nreq = 3,
@@ -972,6 +1050,37 @@ const member_def member_table[] = {
                 "formulas when they were saved, and gives its columns, rows and sets new var, constraint and sos "
                 "objects.",
      .example = "p.save('whole.svf')\np.restore('whole.svf')", .related = "save, getVariable"},
+    // ---- Tuning -------------------------------------------------------------------
+    {.name = "tune", .args = {val("flags", 's', "")}, .nreq = 0, .mutates = true, .long_run = true,
+     .call = [](ZRNXprob p, C &c) { return ZRNXtune(p, c.v[0].s); },
+     .purpose = "Tries the settings of the tuner's method (the problem's current controls first) on copies of "
+                "the problem within the time budget controls.tunermaxtime (seconds; each trial gets the budget "
+                "divided by the number of trials), measures each by its solve time, or for a MIP stopped at the "
+                "limit by its gap and bound, keeps the best setting as the problem's controls and writes a result "
+                "file (controls.tunerresultfile, or '<problem name>.tun').  The problem's solution does not "
+                "change.  Flags: 'l' tune the LP relaxation, 'g' the problem with its integrality.  An interrupt "
+                "stops it after the running trial, keeping the best setting found so far.",
+     .example = "p.controls.tunermaxtime = 2\np.tune()", .related = "tunerwritemethod, tunerreadmethod, tuneprobsetfile"},
+    {.name = "tuneprobsetfile", .args = {val("setfile", 's'), val("ifmip", 'i', "-1"), val("sense", 'i', "0")},
+     .nreq = 1, .mutates = true, .long_run = true,
+     .call = [](ZRNXprob p, C &c) { return ZRNXtuneprobsetfile(p, c.v[0].s, c.v[1].i, c.v[2].i); },
+     .purpose = "Tunes as tune does over the problems listed in a set file (one MPS or LP file a line, '#' starts "
+                "a comment, relative names from the set file's folder): ifmip 0 their LP relaxations, 1 with "
+                "integrality, -1 each as it is; sense 1 minimise, -1 maximise, 0 as the files say.  The best "
+                "setting is kept on this problem.",
+     .example = "p.write('m.lp')\nopen('models.set', 'w').write('m.lp\\n')\np.tuneprobsetfile('models.set', 0, -1)",
+     .related = "tune"},
+    {.name = "tunerwritemethod", .args = {val("methodfile", 's')}, .nreq = 1,
+     .call = [](ZRNXprob p, C &c) { return ZRNXtunerwritemethod(p, c.v[0].s); },
+     .purpose = "Writes the tuner's method, the settings it tries (the built-in ones until a method was read), "
+                "one setting a line: its name and CONTROL=value pairs.",
+     .example = "p.tunerwritemethod('method.txt')", .related = "tunerreadmethod, tune"},
+    {.name = "tunerreadmethod", .args = {val("methodfile", 's')}, .nreq = 1, .mutates = true,
+     .call = [](ZRNXprob p, C &c) { return ZRNXtunerreadmethod(p, c.v[0].s); },
+     .purpose = "Reads a method file (as tunerwritemethod writes it): its settings replace the ones the tuner "
+                "tries; a bad file changes nothing.",
+     .example = "p.tunerwritemethod('method.txt')\np.tunerreadmethod('method.txt')", .related = "tunerwritemethod, tune"},
+
     // ---- Loading a whole problem --------------------------------------------------
     {.name = "loadproblem",
      .args = {val("probname", 's'),

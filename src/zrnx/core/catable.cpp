@@ -83,6 +83,9 @@ const CaDef kTable[] = {
   CtlStr(8100, "FILERHSSET",         ""),
   CtlStr(8101, "FILEBOUNDSET",       ""),
   CtlStr(8102, "FILERANGESET",       ""),
+  // The tuner (core/tuner.hpp): its time budget in seconds and its result file.
+  CtlDbl(8110, "TUNERMAXTIME",       60.0,    0.0,  kInf,     nullptr),
+  CtlStr(8111, "TUNERRESULTFILE",    ""),
 
   // ---- solver integer attributes ---------------------------------------------
   AttInt(1001, "ROWS"),

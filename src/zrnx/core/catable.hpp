@@ -88,7 +88,8 @@ constexpr int kTimeLimit = 8001, kMipRelGap = 8002, kMipAbsGap = 8003, kThreads 
               kMaxNodes = 8012, kIterLimit = 8013, kBarIterLimit = 8014, kMipSolLimit = 8015,
               kCutoff = 8016, kScaling = 8019, kHeuristicEffort = 8021, kCrossover = 8024,
               kUniqueNames = 8035, kFileRhsSet = 8100, kFileBoundSet = 8101,
-              kFileRangeSet = 8102;
+              kFileRangeSet = 8102, kTunerMaxTime = 8110, kTunerResultFile = 8111,
+              kMipDetectSymmetry = 8030;
 // objective controls
 constexpr int kObjPriority = 20001, kObjWeight = 20002, kObjAbsTol = 20003,
               kObjRelTol = 20004, kObjConstantCtrl = 20005;

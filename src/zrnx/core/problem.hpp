@@ -17,6 +17,7 @@
 #include "core/catable.hpp"
 #include "core/results.hpp"
 #include "core/store.hpp"
+#include "core/tunemethod.hpp"
 #include "nl/nlstore.hpp"
 #include "zrnx.h"
 
@@ -59,6 +60,9 @@ struct zrnx_problem {
 
   // What the last solve left and what the next one starts from.
   zrnx::SolveResults results;
+
+  // The settings the tuner tries (ZRNXtunerreadmethod); empty: the built-in ones.
+  zrnx::TuneMethod tunerMethod;
 
   // Asked from another thread (ZRNXinterrupt); read by the engine.
   std::atomic<int> interruptReason{0};

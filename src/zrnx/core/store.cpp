@@ -308,6 +308,7 @@ void ProblemStore::clear() {
   objectives.assign(1, Objective{});
   qobj.clear(); qrows.clear(); sets.clear(); gencons.clear(); pwls.clear();
   rowScale.clear(); colScale.clear(); secureRows.clear(); secureCols.clear();
+  dirs.clear();
   for (NameTable &t : names_) t.clear();
   names_[kNamesObj - 1].append(1);
   touch();
@@ -632,6 +633,8 @@ void ProblemStore::delCols(int n, const int *idx) {
   names_[kNamesCol - 1].compact(keepMask(map));
   if (!colScale.empty()) compactVec(colScale, map);
   if (!secureCols.empty()) compactVec(secureCols, map);
+  std::erase_if(dirs, [&](const BranchDir &d) { return mapped(d.col) < 0; });
+  for (BranchDir &d : dirs) d.col = mapped(d.col);
   touch();
   if (observer_.obs) observer_.obs->colsRenumbered(map);
 }

@@ -84,6 +84,17 @@ struct Indicator {
   int complement = 0;  // 0: the row has no indicator
 };
 
+// A branching directive of one column (ZRNXloaddirs; core/dirs.hpp): its
+// priority (smaller is branched on first), the branch to explore first ('U'
+// up, 'D' down, 'N' no preference) and pseudo-costs per unit of change up and
+// down (0: none given).
+struct BranchDir {
+  int col;
+  int priority;
+  char dir;
+  double up, down;
+};
+
 // Name kinds (the values of the names_* constants).
 enum NameKind : int {
   kNamesRow = 1,
@@ -187,6 +198,9 @@ class ProblemStore {
   // Rows and columns that nothing before or inside the engine may drop or
   // merge (ZRNXloadsecurevecs), as flags; empty: none.
   std::vector<char> secureRows, secureCols;
+  // Branching directives, sorted by column, one per column at the most;
+  // they follow column deletions (core/dirs.hpp).
+  std::vector<BranchDir> dirs;
 
   // Raised by every change: an engine compares it with the value it solved.
   uint64_t version = 0;

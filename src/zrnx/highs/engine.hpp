@@ -29,6 +29,10 @@ struct EngineOptions {
   // simplex, 'b' barrier.
   char algorithm = 0;
   bool noPresolve = false;
+  // >= 0: at most this many simplex iterations (instead of the control).
+  int64_t iterLimit = -1;
+  // No engine log for this run.
+  bool quiet = false;
   // A starting basis in the user's rows and columns (basis_* values), used
   // when the engine model is the user's LP itself.
   const std::vector<int> *startRowstat = nullptr, *startColstat = nullptr;

@@ -153,6 +153,10 @@ void applyControls(void *h, const Problem &p, const EngineOptions &o) {
     default: break;
   }
   if (o.noPresolve) Highs_setStringOptionValue(h, "presolve", "off");
+  if (o.iterLimit >= 0)
+    Highs_setIntOptionValue(h, "simplex_iteration_limit",
+                            static_cast<HighsInt>(std::min<int64_t>(o.iterLimit, INT_MAX)));
+  if (o.quiet) Highs_setBoolOptionValue(h, "output_flag", 0);
   // The log reaches the problem through the callback only.
   Highs_setBoolOptionValue(h, "log_to_console", 0);
   Highs_setStringOptionValue(h, "log_file", "");

@@ -669,6 +669,81 @@ ZRNX_API int ZRNXscale(ZRNXprob prob, const int *rowscale, const int *colscale);
 ZRNX_API int ZRNXloadsecurevecs(ZRNXprob prob, int nrows, int ncols, const int *rowind,
                                 const int *colind);
 
+/* ---- branching directions, strong branching and tuning --------------------
+   Branching directives are kept with the problem: per column a priority
+   (0..1000, smaller is branched on first; a column without a directive counts
+   as 500), the branch to explore first ('U' up, 'D' down, 'N' no preference)
+   and pseudo-costs per unit of change up and down (finite, >= 0; 0: none
+   given).  They follow column deletions (a deleted column's directive goes),
+   are copied by ZRNXcopyprob and dropped when the whole problem is replaced.
+   The engine's branch-and-bound cannot take them: they take effect in the
+   library's own tree search, which is not built yet, so for now they change
+   no solve. */
+/* Replaces all directives (ndirs 0 removes them).  Null arrays take the
+   defaults (500, 'N', 0, 0); a column may appear once. */
+ZRNX_API int ZRNXloaddirs(ZRNXprob prob, int ndirs, const int *colind, const int *priority, const char *dir,
+                          const double *uppseudo, const double *downpseudo);
+/* The same for the columns of the presolved problem; the library keeps no
+   reduced copy of a problem, so these are the problem's own columns. */
+ZRNX_API int ZRNXloadpresolvedirs(ZRNXprob prob, int ndirs, const int *colind, const int *priority,
+                                  const char *dir, const double *uppseudo, const double *downpseudo);
+/* Sets only the branch to explore first of the columns given: dir[k] > 0
+   up, < 0 down, 0 no preference (dir null: up for all); their other settings
+   stay, columns without a directive get one with priority 500. */
+ZRNX_API int ZRNXloadbranchdirs(ZRNXprob prob, int ncols, const int *colind, const int *dir);
+/* The directives in column order: their number into *ndirs and, for the
+   arrays given (each of *ndirs entries; ask the number first), the values. */
+ZRNX_API int ZRNXgetdirs(ZRNXprob prob, int *ndirs, int *colind, int *priority, char *dir, double *uppseudo,
+                         double *downpseudo);
+/* Directions files (default extension .dir; format in src/zrnx/io/FORMATS.md):
+   reading replaces all directives, or none when the file is bad. */
+ZRNX_API int ZRNXreaddirs(ZRNXprob prob, const char *filename);
+ZRNX_API int ZRNXwritedirs(ZRNXprob prob, const char *filename);
+
+/* Strong branching: for each k, the LP relaxation with bound bndtype[k]
+   ('L', 'U' or 'B') of column colind[k] set to bndval[k] (the other bounds as
+   they are), solved by the dual simplex from the problem's basis (that of
+   the last LP solve, else the one loaded for the next solve; without one the
+   call fails) for at most iterlim iterations.  objval[k] receives the
+   objective value there and status[k] an lp_* status: 1 optimal, 2
+   infeasible (objval +1e20 when minimising, -1e20 when maximising), 4
+   unfinished (the iteration limit came first: objval is the objective of the
+   basis reached, a bound on the optimum), 5 unbounded, 0 not started (an
+   interrupt stopped the call before).  The problem's model and results do not
+   change.  Quadratic parts are not supported yet. */
+ZRNX_API int ZRNXstrongbranch(ZRNXprob prob, int nbnds, const int *colind, const char *bndtype,
+                              const double *bndval, int iterlim, double *objval, int *status);
+
+/* Tuning.  The tuner solves the problem once per setting of its method
+   (a list of settings, each a few control values; the built-in method is
+   listed by ZRNXtunerwritemethod) on a copy of the problem, within the time
+   budget of control 8110 (TUNERMAXTIME, seconds): each trial gets the
+   budget divided by the number of trials as time limit (no more than the
+   problem's own time limit), and trials that no longer fit are skipped.  A
+   trial is measured by its solve time when it finishes, else by the gap and
+   the objective value (a MIP with a solution) or the best bound reached; the best setting is kept on
+   the problem as its controls (the problem's other controls stay) and a
+   result file is written: control 8111 (TUNERRESULTFILE), or
+   "<problem name>.tun" when it is empty.  The problem's solution does not
+   change.  ZRNXinterrupt and SIGINT stop the tuner after the running trial;
+   the best setting found so far is kept then.  Flags of ZRNXtune: 'l' tune
+   the LP relaxation, 'g' the problem with its integrality; empty: the problem
+   as it is. */
+ZRNX_API int ZRNXtune(ZRNXprob prob, const char *flags);
+/* Tunes over a set of problems: setfile lists problem files (MPS or LP), one
+   a line ('#' starts a comment; relative names are taken from the set file's
+   folder).  ifmip 0 tunes their LP relaxations, 1 the problems with their
+   integrality, -1 each as it is; sense 1 minimises, -1 maximises, 0 keeps
+   the sense the files give.  The trials of a setting solve every problem in
+   turn; the best setting is kept on this problem, whose model is not used. */
+ZRNX_API int ZRNXtuneprobsetfile(ZRNXprob prob, const char *setfile, int ifmip, int sense);
+/* Method files (format in src/zrnx/io/FORMATS.md): the settings the tuner
+   tries.  Writing writes the problem's method (the built-in one until a
+   method was read); reading replaces it, or changes nothing when the file is
+   bad. */
+ZRNX_API int ZRNXtunerwritemethod(ZRNXprob prob, const char *methodfile);
+ZRNX_API int ZRNXtunerreadmethod(ZRNXprob prob, const char *methodfile);
+
 /* ---- sensitivity, the basis matrix, crossover, refinement -------------------
    These work on the LP of objective 0 with integrality dropped, and fail for
    problems with several objectives, quadratic parts or rewritten constraints

@@ -64,20 +64,6 @@ double activity(const ProblemStore &s, const SolView &v, int i) {
   return s.rhs[static_cast<size_t>(i)] - (*v.slack)[static_cast<size_t>(i)];
 }
 
-// Column index by name: an explicit name, or the default name of an unnamed
-// column ("C" + index).
-int columnByName(const ProblemStore &s, const std::string &name) {
-  const NameTable &t = s.names(kNamesCol);
-  int j = t.find(name);
-  if (j >= 0) return j;
-  if (name.size() > 1 && name[0] == 'C' && name.find_first_not_of("0123456789", 1) == std::string::npos &&
-      name.size() < 11) {
-    long k = std::strtol(name.c_str() + 1, nullptr, 10);
-    if (k < s.ncols() && t.raw(static_cast<int>(k)).empty()) return static_cast<int>(k);
-  }
-  return -1;
-}
-
 bool hasEntities(const ProblemStore &s) { return s.nentities() > 0 || s.nsets() > 0; }
 
 // Makes x the problem's current solution, as a loaded solution would be.
@@ -187,6 +173,18 @@ class BinIn {
 constexpr uint32_t kByteOrder = 0x01020304u;
 
 }  // namespace
+
+int columnByName(const ProblemStore &s, const std::string &name) {
+  const NameTable &t = s.names(kNamesCol);
+  int j = t.find(name);
+  if (j >= 0) return j;
+  if (name.size() > 1 && name[0] == 'C' && name.find_first_not_of("0123456789", 1) == std::string::npos &&
+      name.size() < 11) {
+    long k = std::strtol(name.c_str() + 1, nullptr, 10);
+    if (k < s.ncols() && t.raw(static_cast<int>(k)).empty()) return static_cast<int>(k);
+  }
+  return -1;
+}
 
 // ---------------------------------------------------------------------------
 // Basis files

@@ -8,6 +8,10 @@
 
 namespace zrnx::io {
 
+// Column index by name: an explicit name, or the default name of an unnamed
+// column ("C" + index); -1 when there is none.
+int columnByName(const ProblemStore &s, const std::string &name);
+
 // MPS basis form (XU, XL, UL, LL records).
 void writeBasis(const Problem &p, const std::string &path);
 void readBasis(Problem &p, const std::string &path);
