@@ -231,3 +231,18 @@ def test_presolve_bad_calls(call, exc, message):
     with pytest.raises(exc) as e:
         call(p, x)
     assert str(e.value) == message
+
+
+def test_crossover_makes_an_unfinished_barrier_solve_optimal(textbook):
+    """With presolve on, the engine may leave a barrier solve without
+    crossover unfinished; crossover proves the optimum, and the analysis that
+    needs an optimal basis can follow."""
+    p, x, y, *_ = textbook
+    p.controls.crossover = 0
+    p.lpoptimize("b")
+    assert p.crossoverlpsol() == 0
+    assert (p.attributes.lpstatus, p.attributes.solstatus) == (1, 1)
+    assert p.attributes.lpobjval == pytest.approx(36.0)
+    lo, hi = [], []
+    p.objsa([x, y], lo, hi)
+    assert lo == pytest.approx([0.0, 2.0]) and hi == pytest.approx([7.5, 1e20])

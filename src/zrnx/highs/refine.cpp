@@ -60,6 +60,17 @@ int crossoverLpSol(Problem &p) {
   r.rowstat = std::move(rowstat);
   r.colstat = std::move(colstat);
   r.haveBasis = true;
+  // The simplex method proved the basic solution optimal, whatever the
+  // barrier run could claim (without crossover the engine may leave the
+  // outcome unknown).
+  const double obj = objectiveValue(p.store, 0, r.x.data());
+  p.setIntAttrib(ca::kSolveStatus, kSolveCompleted);
+  p.setIntAttrib(ca::kSolStatus, kSolOptimal);
+  p.setIntAttrib(ca::kLpStatus, kLpOptimal);
+  p.setIntAttrib(ca::kStopReason, kStopSolveComplete);
+  p.setDblAttrib(ca::kLpObjVal, obj);
+  p.setDblAttrib(ca::kObjVal, obj);
+  p.setDblAttrib(ca::kBestBound, obj);
   return 0;
 }
 

@@ -812,7 +812,9 @@ ZRNX_API int ZRNXbasisstability(ZRNXprob prob, int type, int norm, int scaled, d
    smallest reduced costs or duals make the starting basis, from which the
    simplex method finishes (no iterations when the interior solution is
    optimal and not degenerate).  The basic solution and its basis replace the LP
-   solution; the interior one stays readable with ZRNXgetlastbarsol.  status
+   solution, and the statuses become those of an optimal solve (the engine
+   may leave a barrier run without crossover unfinished); the interior
+   solution stays readable with ZRNXgetlastbarsol.  status
    0: done (also when the solution was basic already), 1: crossover did not
    end with an optimal basis (nothing changed). */
 ZRNX_API int ZRNXcrossoverlpsol(ZRNXprob prob, int *status);
