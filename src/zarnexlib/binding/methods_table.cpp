@@ -920,7 +920,7 @@ const member_def member_table[] = {
        int rc = ZRNXgetpresolvedims(p, &r, &k);
        c.ri[0] = k;
        c.ri[1] = r;
-       if (rc != 0 || c.arr[0] == nullptr && c.arr[1] == nullptr && c.arr[2] == nullptr && c.arr[3] == nullptr)
+       if (rc != 0 || (c.arr[0] == nullptr && c.arr[1] == nullptr && c.arr[2] == nullptr && c.arr[3] == nullptr))
          return rc;
        return ZRNXgetpresolvesol(p, c.a<double>(0), c.a<double>(1), c.a<double>(2), c.a<double>(3));
      },
@@ -936,7 +936,7 @@ const member_def member_table[] = {
        int rc = ZRNXgetpresolvedims(p, &r, &k);
        c.ri[0] = k;
        c.ri[1] = r;
-       if (rc != 0 || c.arr[0] == nullptr && c.arr[1] == nullptr) return rc;
+       if (rc != 0 || (c.arr[0] == nullptr && c.arr[1] == nullptr)) return rc;
        return ZRNXgetpresolvebasis(p, c.a<int>(0), c.a<int>(1));
      },
      .purpose = "Reads the basis of the last LP solve in the presolved problem (see getpresolvemap).",
