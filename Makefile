@@ -4,7 +4,9 @@
 PYTHON ?= python3
 VENV := .venv
 VPY := $(VENV)/bin/python
-APT_PACKAGES := robin-map-dev libgtest-dev zlib1g-dev
+# libopenblas0-serial: an optimised BLAS for Ipopt's sparse factorisation (the
+# reference BLAS makes it several times slower).
+APT_PACKAGES := robin-map-dev libgtest-dev zlib1g-dev coinor-libipopt-dev libopenblas0-serial
 PYBUILD := build/py
 ASANBUILD := build/asan
 PIP_INSTALL := $(VPY) -m pip install --no-build-isolation --no-deps -q

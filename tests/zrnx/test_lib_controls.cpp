@@ -7,6 +7,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "zrnx.h"
 
@@ -268,6 +269,57 @@ TEST_F(Prob, AttributesOfAnEmptyProblem) {
   EXPECT_EQ(nlstatus, 0);
   ASSERT_EQ(ZRNLgetintattrib(nl, 12013, &eq), 0);
   EXPECT_EQ(eq, -1);
+}
+
+// Every entry of the three lists has a user-facing description; a numeric
+// control's default and range are the ones the setters enforce.
+TEST(Lists, EveryEntryIsDescribed) {
+  const ZRNXcaentry *solver = nullptr, *nl = nullptr, *inner = nullptr;
+  ASSERT_EQ(ZRNXgetcalist_c(&solver), 0);
+  ASSERT_EQ(ZRNLgetcalist(&nl), 0);
+  ASSERT_EQ(ZRNLgetKTRcalist(&inner), 0);
+  std::vector<const ZRNXcaentry *> all;
+  for (const ZRNXcaentry *e = solver; e->id != 0; ++e) all.push_back(e);
+  for (const ZRNXcaentry *list : {nl, inner})
+    for (const ZRNXcaentry *e = list + 1; e->name[0]; ++e) all.push_back(e);
+  for (const ZRNXcaentry *e : all) {
+    ZRNXcadoc doc{};
+    ASSERT_EQ(ZRNXgetcadoc(e->id, &doc), 0) << e->name;
+    EXPECT_STREQ(doc.name, e->name);
+    ASSERT_NE(doc.meaning, nullptr) << e->name;
+    EXPECT_GT(std::strlen(doc.meaning), 10u) << e->name;
+  }
+  ZRNXcadoc t{};
+  ASSERT_EQ(ZRNXgetcadoc(8001, &t), 0);
+  EXPECT_EQ(t.type, 3);
+  EXPECT_EQ(t.is_control, 1);
+  EXPECT_EQ(t.ddefault, ZRNX_INFINITY);
+  EXPECT_EQ(t.lo, 0.0);
+  EXPECT_EQ(t.hi, ZRNX_INFINITY);
+  ASSERT_EQ(ZRNXgetcadoc(8004, &t), 0);
+  EXPECT_EQ(t.type, 1);
+  EXPECT_EQ(t.idefault, 0);
+  EXPECT_EQ(t.hi, 1024.0);
+  ASSERT_EQ(ZRNXgetcadoc(1001, &t), 0);
+  EXPECT_EQ(t.is_control, 0);
+  for (int id = 20001; id <= 20005; ++id) {
+    ASSERT_EQ(ZRNXgetcadoc(id, &t), 0) << id;
+    EXPECT_EQ(t.is_control, 2);
+    EXPECT_GT(std::strlen(t.meaning), 10u);
+  }
+  EXPECT_STREQ(t.name, "RHS");
+  ASSERT_EQ(ZRNXgetcadoc(20001, &t), 0);
+  EXPECT_EQ(t.type, 1);
+  EXPECT_EQ(t.idefault, 0);
+  EXPECT_EQ(t.lo, -1e9);
+
+  EXPECT_NE(ZRNXgetcadoc(7777, &t), 0);
+  int code = 0;
+  char text[256];
+  int bytes = 0;
+  ASSERT_EQ(ZRNX_ge_getlasterror(&code, text, sizeof text, &bytes), 0);
+  EXPECT_STREQ(text, "Unknown control or attribute id 7777");
+  EXPECT_NE(ZRNXgetcadoc(8001, nullptr), 0);
 }
 
 }  // namespace

@@ -123,6 +123,9 @@ struct member_def {
 extern const member_def member_table[];
 extern const int member_count;
 
+// zarnexlib._membertable(): the table as Python data, for tools (members_info.cpp).
+PyObject *zarnexmod__membertable(PyObject *, PyObject *);
+
 // Runs member i of the table for a problem: the whole common shape.
 PyObject *member_run(int i, PyObject *self, PyObject *args, PyObject *kwargs);
 

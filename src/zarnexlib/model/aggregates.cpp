@@ -311,9 +311,12 @@ PyObject *zarnexmod_Prod(PyObject *, PyObject *args) { return fold(FOLD_PROD, ar
 PyObject *zarnexmod_And(PyObject *, PyObject *args) { return fold(FOLD_AND, args); }
 PyObject *zarnexmod_Or(PyObject *, PyObject *args) { return fold(FOLD_OR, args); }
 
-#define ZRN_EXTRACT_LINEAR_DOC "Return the linear part as a tuple of lists (variables, coefficients)"
-#define ZRN_EXTRACT_QUADRATIC_DOC \
-  "Return the quadratic part as a tuple of lists (first variables, second variables, coefficients)"
+#define ZRN_EXTRACT_LINEAR_DOC                                                                \
+  "extractLinear($self, /)\n--\n\nThe linear part as a tuple of new lists (variables, coefficients); the " \
+  "constant is not in it.\n\nExample:\n    (2 * x + 3 * y + 1).extractLinear()   # ([x, y], [2.0, 3.0])"
+#define ZRN_EXTRACT_QUADRATIC_DOC                                                                           \
+  "extractQuadratic($self, /)\n--\n\nThe quadratic part as a tuple of new lists (first variables, second " \
+  "variables, coefficients).\n\nExample:\n    (x * y + 2 * x).extractQuadratic()   # ([x], [y], [1.0])"
 
 PyMethodDef linterm_methods[] = {
     {"extractLinear", linterm_extractLinear, METH_NOARGS, ZRN_EXTRACT_LINEAR_DOC},

@@ -286,7 +286,9 @@ PyNumberMethods constraint_number_methods = {
 };
 
 PyMethodDef constraint_methods[] = {
-    {"copy", constraint_copy, METH_NOARGS, "Return a copy of the constraint as a new object"},
+    {"copy", constraint_copy, METH_NOARGS,
+     "copy($self, /)\n--\n\nA copy of the constraint as a new object (same body, bounds and name).\n\n"
+     "Example:\n    c2 = c.copy()"},
     {nullptr, nullptr, 0, nullptr}};
 
 PyMemberDef constraint_members[] = {
@@ -307,8 +309,13 @@ PyTypeObject constraint_type = {
     .tp_getattro = constraint_getattro,
     .tp_setattro = constraint_setattro,
     .tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_HAVE_GC,
-    .tp_doc = "constraint(constraint=None, body=None, lb=-infinity, ub=infinity, sense=None, rhs=None, name=None)\n\n"
-              "A constraint lb <= body <= ub.  Attributes: lb, ub, name, body.",
+    .tp_doc = "constraint(constraint=None, body=None, lb=-1e+20, ub=1e+20, sense=None, rhs=None, name=None)\n--\n\n"
+              "A constraint lb <= body <= ub.  Made by <=, == and >= on variables and expressions, or from\n"
+              "constraint (an existing one, e.g. to name it), from body with lb and ub (a ranged row), or\n"
+              "from body with sense (zarnex.leq, geq, eq) and rhs.  The attributes lb, ub, name and body\n"
+              "can be read; lb, ub and name set.  A constraint has no truth value.\n\n"
+              "Example:\n    c = zarnex.constraint(x + y <= 4, name='cap')\n"
+              "    r = zarnex.constraint(body=x + y, lb=1, ub=5)",
     .tp_traverse = constraint_traverse,
     .tp_clear = constraint_clear,
     .tp_methods = constraint_methods,

@@ -80,7 +80,11 @@ PyTypeObject expression_type = {
     .tp_as_number = &var_number_methods,
     .tp_str = expression_str,
     .tp_flags = Py_TPFLAGS_DEFAULT,
-    .tp_doc = PyDoc_STR("A linear or quadratic expression: constant, linear terms and products"),
+    .tp_doc = PyDoc_STR("expression()\n--\n\n"
+                        "A linear or quadratic expression (empty when made directly): a constant, linear terms and\n"
+                        "products of two variables.  Made by + - * on variables, numbers and expressions (x * y,\n"
+                        "2 * x + 1, zarnex.Sum(...)); <=, == and >= turn it into a constraint.\n\n"
+                        "Example:\n    e = 3 * x + 2 * y - 1\n    e.extractLinear()   # ([x, y], [3.0, 2.0])"),
     .tp_richcompare = zrn_richcompare,
     .tp_methods = expression_methods,
 };

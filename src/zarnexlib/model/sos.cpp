@@ -126,7 +126,8 @@ PyObject *sos_copy(PyObject *self, PyObject *) {
 }
 
 PyMethodDef sos_methods[] = {
-    {"copy", sos_copy, METH_NOARGS, "Return a copy of the SOS as a new object"},
+    {"copy", sos_copy, METH_NOARGS,
+     "copy($self, /)\n--\n\nA copy of the set as a new object.\n\nExample:\n    s2 = s.copy()"},
     {nullptr, nullptr, 0, nullptr}};
 
 PyMemberDef sos_members[] = {
@@ -143,8 +144,11 @@ PyTypeObject sos_type = {
     .tp_dealloc = sos_dealloc,
     .tp_str = sos_str,
     .tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_HAVE_GC,
-    .tp_doc = "sos(indices, weights, type=1, name=None)\n\n"
-              "A special ordered set of type 1 or 2 over a list of variables (or indices) with a list of weights.",
+    .tp_doc = "sos(indices, weights, type=1, name=None)\n--\n\n"
+              "A special ordered set over a list of variables (or column indices) with a list of distinct\n"
+              "weights that orders them.  Type 1: at most one of the variables is nonzero; type 2: at most\n"
+              "two, and they are neighbours in the order (the form of a piecewise-linear function).\n\n"
+              "Example:\n    s = zarnex.sos([l0, l1, l2], [0, 1, 2], type=2, name='pieces')",
     .tp_traverse = sos_traverse,
     .tp_clear = sos_clear,
     .tp_methods = sos_methods,

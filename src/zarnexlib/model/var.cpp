@@ -253,10 +253,12 @@ PyObject *var_extractQuadratic(PyObject *, PyObject *) { return Py_BuildValue("(
 
 PyMethodDef var_methods[] = {
     {"extractLinear", var_extractLinear, METH_NOARGS,
-     "Return the linear part as a tuple (variables, coefficients): ([x], [1.0])"},
+     "extractLinear($self, /)\n--\n\nThe linear part as a tuple of new lists (variables, coefficients): "
+     "([x], [1.0]).\n\nExample:\n    vs, cs = x.extractLinear()"},
     ZRN_ARRAY_UFUNC_METHOD,
     {"extractQuadratic", var_extractQuadratic, METH_NOARGS,
-     "Return the quadratic part as a tuple (first variables, second variables, coefficients): ([], [], [])"},
+     "extractQuadratic($self, /)\n--\n\nThe quadratic part as a tuple of new lists (first variables, second "
+     "variables, coefficients): ([], [], []) for a variable.\n\nExample:\n    x.extractQuadratic()"},
     {nullptr, nullptr, 0, nullptr}};
 
 }  // namespace
@@ -274,8 +276,14 @@ PyTypeObject var_type = {
     .tp_getattro = var_getattro,
     .tp_setattro = var_setattro,
     .tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE,
-    .tp_doc = "var(name=None, lb=0, ub=infinity, threshold=-infinity, vartype=continuous)\n\n"
-              "A decision variable.  Attributes: lb, ub, threshold, vartype, name.",
+    .tp_doc = "var(name=None, lb=0.0, ub=1e+20, threshold=-1e+20, vartype=0)\n--\n\n"
+              "A decision variable.  lb and ub are its bounds (zarnex.infinity: none); vartype is\n"
+              "zarnex.continuous, binary, integer, semicontinuous, semiinteger or partiallyinteger, and\n"
+              "threshold the limit of the last three.  The attributes lb, ub, threshold, vartype and name\n"
+              "can be read and set; a problem reads them when the variable is added.  Variables combine\n"
+              "with numbers and each other by + - * / ** into expressions, and by <= == >= into\n"
+              "constraints.\n\n"
+              "Example:\n    x = zarnex.var(name='x', ub=10, vartype=zarnex.integer)\n    c = 2 * x + 1 <= 7",
     .tp_richcompare = zrn_richcompare,
     .tp_methods = var_methods,
     .tp_init = var_init,

@@ -9,6 +9,7 @@
 #include "module/errors.h"
 #include "module/functions.h"
 #include "module/types.h"
+#include "problem/cadoc.h"
 #include "problem/controls.h"
 
 namespace {
@@ -78,9 +79,19 @@ void release_globals() {
 }
 
 int create_exceptions() {
-  zpy_model_exc = PyErr_NewException("zarnex.ModelError", nullptr, nullptr);
-  zpy_interf_exc = PyErr_NewException("zarnex.InterfaceError", nullptr, nullptr);
-  zpy_solver_exc = PyErr_NewException("zarnex.SolverError", nullptr, nullptr);
+  zpy_model_exc = PyErr_NewExceptionWithDoc(
+      "zarnex.ModelError",
+      "A mistake in the model: an operation on variables, expressions or constraints that has no meaning\n"
+      "(a chained comparison, x < y, NaN coefficients, division by zero, ...).",
+      nullptr, nullptr);
+  zpy_interf_exc = PyErr_NewExceptionWithDoc(
+      "zarnex.InterfaceError",
+      "Misuse of arguments or of the global environment: a wrong name, index or argument, a problem that\n"
+      "is being solved or released, a library that is not started.",
+      nullptr, nullptr);
+  zpy_solver_exc = PyErr_NewExceptionWithDoc(
+      "zarnex.SolverError",
+      "The solver library refused a call or failed; the message is the library's own.", nullptr, nullptr);
   return zpy_model_exc && zpy_interf_exc && zpy_solver_exc ? 0 : -1;
 }
 
@@ -110,7 +121,7 @@ PyMODINIT_FUNC PyInit_zarnexlib() {
     return nullptr;
   }
   PyObject *module = nullptr;
-  if (zrn_ready_types() != 0) goto fail;
+  if (zrn_build_ca_docs() != 0 || zrn_ready_types() != 0) goto fail;
   module = PyModule_Create2(&zarnex_module, 1013);
   if (module == nullptr) goto fail;
   if (create_globals() != 0) goto fail;

@@ -149,9 +149,11 @@ PyObject *nonlinear_extractQuadratic(PyObject *self, PyObject *) { return extrac
 
 PyMethodDef nonlinear_methods[] = {
     {"extractLinear", nonlinear_extractLinear, METH_NOARGS,
-     "Return the linear terms of the expression as ([variables], [coefficients])"},
+     "extractLinear($self, /)\n--\n\nThe linear terms of the expression as ([variables], [coefficients]).\n\n"
+     "Example:\n    (zarnex.exp(x) + 2 * y).extractLinear()   # ([y], [2.0])"},
     {"extractQuadratic", nonlinear_extractQuadratic, METH_NOARGS,
-     "Return the quadratic terms of the expression as ([first variables], [second variables], [coefficients])"},
+     "extractQuadratic($self, /)\n--\n\nThe quadratic terms of the expression as ([first variables], [second "
+     "variables], [coefficients]).\n\nExample:\n    (zarnex.exp(x) + x * y).extractQuadratic()"},
     ZRN_ARRAY_UFUNC_METHOD,
     {nullptr, nullptr, 0, nullptr},
 };

@@ -939,23 +939,56 @@ bool problem_is_index_arg(PyObject *obj) {
 }
 
 PyMethodDef problem_building_methods[] = {
-    {"addVariable", problem_addVariable, METH_VARARGS, "Adds variables (or containers of them) as columns"},
-    {"addConstraint", problem_addConstraint, METH_VARARGS, "Adds constraints (or containers of them) as rows"},
-    {"addSOS", problem_addSOS, METH_VARARGS, "Adds special ordered sets"},
+    {"addVariable", problem_addVariable, METH_VARARGS,
+     "addVariable($self, *variables)\n--\n\n"
+     "Adds variables as columns of the problem: var objects, or lists, tuples, dictionaries (their\n"
+     "values) and npvar arrays of them.  A variable's bounds, type and name are read now.\n\n"
+     "Example:\n    x = zarnex.vars(3)\n    p.addVariable(x, zarnex.var(name='y'))"},
+    {"addConstraint", problem_addConstraint, METH_VARARGS,
+     "addConstraint($self, *constraints)\n--\n\n"
+     "Adds constraints as rows: constraint objects (from <=, == and >= or zarnex.constraint()), or\n"
+     "lists, tuples, dictionaries and npconstraint arrays of them.\n\n"
+     "Example:\n    p.addConstraint(x + y <= 4, [x[i] >= i for i in range(3)])"},
+    {"addSOS", problem_addSOS, METH_VARARGS,
+     "addSOS($self, *sets)\n--\n\n"
+     "Adds special ordered sets (zarnex.sos objects, or containers of them).\n\n"
+     "Example:\n    p.addSOS(zarnex.sos([x, y, z], [1, 2, 3], type=2))"},
     {"addIndicator", problem_addIndicator, METH_VARARGS,
-     "Adds indicator constraints: two constraints, or 2-tuples (condition, constraint)"},
+     "addIndicator($self, *indicators)\n--\n\n"
+     "Adds indicator constraints: a condition on a binary variable (b == 1 or b == 0) and the constraint\n"
+     "that must hold when the condition does, given as two arguments or as 2-tuples (condition,\n"
+     "constraint), possibly in a list.\n\n"
+     "Example:\n    p.addIndicator(b == 1, x + y <= 3)"},
     {"delVariable", kw<problem_delVariable>(), METH_VARARGS | METH_KEYWORDS,
-     "delVariable(index=None, first=-1, last=-1): deletes columns"},
+     "delVariable($self, /, index=None, first=-1, last=-1)\n--\n\n"
+     "Deletes columns: a variable, a column index or a list of them, or the range first to last.\n\n"
+     "Example:\n    p.delVariable(x)"},
     {"delConstraint", kw<problem_delConstraint>(), METH_VARARGS | METH_KEYWORDS,
-     "delConstraint(index=None, first=-1, last=-1): deletes rows"},
+     "delConstraint($self, /, index=None, first=-1, last=-1)\n--\n\n"
+     "Deletes rows: a constraint, a row index or a list of them, or the range first to last.\n\n"
+     "Example:\n    p.delConstraint(c1)"},
     {"delSOS", kw<problem_delSOS>(), METH_VARARGS | METH_KEYWORDS,
-     "delSOS(index=None, first=-1, last=-1): deletes sets"},
-    {"getIndex", problem_getIndex, METH_O, "The column, row or set index of a variable, constraint or SOS"},
+     "delSOS($self, /, index=None, first=-1, last=-1)\n--\n\n"
+     "Deletes special ordered sets: a set, a set index or a list of them, or the range first to last.\n\n"
+     "Example:\n    p.delSOS(0)"},
+    {"getIndex", problem_getIndex, METH_O,
+     "getIndex($self, obj, /)\n--\n\n"
+     "The column, row or set index (an int) of a variable, constraint or SOS of this problem.\n\n"
+     "Example:\n    p.getIndex(x)"},
     {"getVariable", kw<problem_getVariable>(), METH_VARARGS | METH_KEYWORDS,
-     "getVariable(index=None, first=-1, last=-1): variables of the problem by column index"},
+     "getVariable($self, /, index=None, first=-1, last=-1)\n--\n\n"
+     "Variables of the problem by column index: one index gives a var, a list of indices a list, no\n"
+     "index the range first to last (all columns by default).\n\n"
+     "Example:\n    x0 = p.getVariable(0)\n    allvars = p.getVariable()"},
     {"getConstraint", kw<problem_getConstraint>(), METH_VARARGS | METH_KEYWORDS,
-     "getConstraint(index=None, first=-1, last=-1): constraints of the problem by row index"},
+     "getConstraint($self, /, index=None, first=-1, last=-1)\n--\n\n"
+     "Constraints of the problem by row index: one index gives a constraint, a list a list, no index\n"
+     "the range first to last (all rows by default).\n\n"
+     "Example:\n    rows = p.getConstraint()"},
     {"getSOS", kw<problem_getSOS>(), METH_VARARGS | METH_KEYWORDS,
-     "getSOS(index=None, first=-1, last=-1): special ordered sets of the problem by set index"},
+     "getSOS($self, /, index=None, first=-1, last=-1)\n--\n\n"
+     "Special ordered sets of the problem by set index: one index gives a sos, a list a list, no index\n"
+     "the range first to last (all sets by default).\n\n"
+     "Example:\n    sets = p.getSOS()"},
     {nullptr, nullptr, 0, nullptr},
 };

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "module/callib.h"
 #include "module/env.h"
@@ -625,6 +626,20 @@ const objctrl objctrls[] = {
     {"reltol", 20004, false},  {"rhs", 20005, false},
 };
 
+}  // namespace
+
+const int *zrn_objctrl_ids() {
+  static const std::vector<int> ids = [] {
+    std::vector<int> v;
+    for (const objctrl &c : objctrls) v.push_back(c.id);
+    v.push_back(0);
+    return v;
+  }();
+  return ids.data();
+}
+
+namespace {
+
 const objctrl *find_objctrl(PyObject *key) {
   if (PyLong_Check(key)) {
     long id = PyLong_AsLong(key);
@@ -1167,10 +1182,20 @@ PyObject *zarnexmod__getcontrols(PyObject *, PyObject *) {
 
 PyMethodDef problem_control_methods[] = {
     {"getControl", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(problem_getControl)), METH_VARARGS | METH_KEYWORDS,
-     "Values of controls: all, one by name or id, or several as a dictionary"},
+     "getControl($self, /, *names, objidx=None)\n--\n\n"
+     "Values of controls: no name gives a dictionary of all, one name or id its value, a list of names\n"
+     "a dictionary.  Names in lower or upper case.  With objidx, the controls of that objective\n"
+     "(priority, weight, abstol, reltol).\n\n"
+     "Example:\n    p.getControl('timelimit')\n    p.getControl(['miprelgap', 'threads'])"},
     {"setControl", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(problem_setControl)), METH_VARARGS | METH_KEYWORDS,
-     "Sets controls: (name or id, value) or a dictionary"},
+     "setControl($self, /, *args, objidx=None)\n--\n\n"
+     "Sets controls: (name or id, value) or a dictionary {name: value}.  With objidx, the controls of\n"
+     "that objective.  Values outside a control's range are refused (zarnex.describe(name) tells it).\n\n"
+     "Example:\n    p.setControl('timelimit', 10)\n    p.setControl({'miprelgap': 1e-3, 'threads': 1})"},
     {"getAttrib", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(problem_getAttrib)), METH_VARARGS | METH_KEYWORDS,
-     "Values of attributes: all, one by name or id, or several as a dictionary"},
+     "getAttrib($self, /, *names, solveidx=None)\n--\n\n"
+     "Values of attributes: no name gives a dictionary of all, one name or id its value, a list of names\n"
+     "a dictionary.  With solveidx, the attributes of that solve of a multi-objective run.\n\n"
+     "Example:\n    p.getAttrib('rows')\n    p.getAttrib(['cols', 'lpstatus'])"},
     {nullptr, nullptr, 0, nullptr},
 };

@@ -38,6 +38,9 @@ PyObject *problem_getInfo(problem_s *p, PyObject *names, zrn_info_kind which, in
 PyObject *int_attrib_to_enum(int id, int64_t value);
 int problem_setControl_single(problem_s *p, int id, int type, int kind, PyObject *value);
 
+// Ids of the per-objective controls (priority, weight, ...), ending at 0.
+const int *zrn_objctrl_ids();
+
 // Module functions: setdefaultcontrol, setdefaults, _getcontrols.
 PyObject *zarnexmod_setdefaultcontrol(PyObject *, PyObject *args, PyObject *kwargs);
 PyObject *zarnexmod_setdefaults(PyObject *, PyObject *);

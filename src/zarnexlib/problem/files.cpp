@@ -425,8 +425,14 @@ int problem_rebuild_objects(problem_s *p) {
 
 PyMethodDef problem_file_methods[] = {
     {"read", kw<problem_read>(), METH_VARARGS | METH_KEYWORDS,
-     "read(filename, options=''): loads a problem file and rebuilds its variables, constraints and sets"},
+     "read($self, /, filename, options='')\n--\n\n"
+     "Replaces the problem by the one in an LP or MPS file (compressed when the name ends in .gz) and\n"
+     "rebuilds its var, constraint and sos objects (getVariable, getConstraint, getSOS).\n\n"
+     "Example:\n    p.read('model.mps.gz')"},
     {"write", kw<problem_write>(), METH_VARARGS | METH_KEYWORDS,
-     "write(filename, flags=''): writes the problem to a file"},
+     "write($self, /, filename, flags='')\n--\n\n"
+     "Writes the problem to a file: LP format when the name ends in .lp or flags has 'l', otherwise\n"
+     "free MPS ('f': fixed MPS).  A name ending in .gz is written compressed.\n\n"
+     "Example:\n    p.write('model.lp')\n    p.write('model.mps.gz')"},
     {nullptr, nullptr, 0, nullptr},
 };

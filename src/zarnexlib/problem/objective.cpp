@@ -358,8 +358,19 @@ PyCFunction kw() {
 
 PyMethodDef problem_objective_methods[] = {
     {"setObjective", kw<problem_setObjective>(), METH_VARARGS | METH_KEYWORDS,
-     "setObjective(objective=None, sense=None, objidx=0, priority=None, weight=None, abstol=None, reltol=None)"},
+     "setObjective($self, /, objective=None, sense=None, objidx=0, priority=None, weight=None, abstol=None, "
+     "reltol=None)\n--\n\n"
+     "Sets an objective: a linear or quadratic expression, a variable or a number (None keeps the\n"
+     "current one).  sense: zarnex.minimize (the default) or zarnex.maximize.  objidx chooses which of\n"
+     "several objectives (0 is the first).  With several objectives, those of higher priority are\n"
+     "optimised first; objectives of equal priority are blended by weight; abstol and reltol say how\n"
+     "much a later stage may give up of an earlier one's optimum.\n\n"
+     "Example:\n    p.setObjective(3 * x + 5 * y, sense=zarnex.maximize)\n"
+     "    p.setObjective(x + y, objidx=1, priority=0, weight=1.0)"},
     {"addObjective", kw<problem_addObjective>(), METH_VARARGS | METH_KEYWORDS,
-     "addObjective(*objectives, priority=None, weight=None, abstol=None, reltol=None)"},
+     "addObjective($self, /, *objectives, priority=None, weight=None, abstol=None, reltol=None)\n--\n\n"
+     "Adds linear objectives after the existing ones, with the same priority, weight and tolerances for\n"
+     "each (see setObjective).  The sense is the problem's.\n\n"
+     "Example:\n    p.setObjective(cost, priority=2)\n    p.addObjective(overtime, priority=1)"},
     {nullptr, nullptr, 0, nullptr},
 };

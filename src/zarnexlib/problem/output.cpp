@@ -57,9 +57,14 @@ void zrn_py_print_prob(ZRNXprob, void *problem, const char *text, int, int msgty
 void zrn_py_print_probNL(ZRNLprob, void *problem, const char *text, int, int msgtype) { print_for(problem, text, msgtype); }
 
 PyMethodDef problem_output_methods[] = {
-    {"getOutputEnabled", problem_getOutputEnabled, METH_NOARGS, "Whether this problem's solver log is printed"},
-    {"setOutputEnabled", problem_setOutputEnabled, METH_O, "Switches this problem's solver log on or off"},
+    {"getOutputEnabled", problem_getOutputEnabled, METH_NOARGS,
+     "getOutputEnabled($self, /)\n--\n\nWhether this problem's solver log is printed (a bool).\n\n"
+     "Example:\n    p.getOutputEnabled()"},
+    {"setOutputEnabled", problem_setOutputEnabled, METH_O,
+     "setOutputEnabled($self, enabled, /)\n--\n\nSwitches the printing of this problem's solver log on or off.\n\n"
+     "Example:\n    p.setOutputEnabled(False)"},
     {"setlogfile", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(problem_setlogfile)), METH_VARARGS | METH_KEYWORDS,
-     "Writes the solver log to a file as well"},
+     "setlogfile($self, /, filename)\n--\n\nCopies this problem's solver log to a file as well.\n\n"
+     "Example:\n    p.setlogfile('solve.log')"},
     {nullptr, nullptr, 0, nullptr},
 };

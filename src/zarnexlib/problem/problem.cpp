@@ -353,9 +353,12 @@ PyObject *problem_get_objattribs(PyObject *self, void *) {
 }
 
 PyGetSetDef problem_getset[] = {
-    {"controls", problem_get_controls, nullptr, "Controls", nullptr},
-    {"attributes", problem_get_attributes, nullptr, "Attributes", nullptr},
-    {"objattribs", problem_get_objattribs, nullptr, "Objective attributes", nullptr},
+    {"controls", problem_get_controls, nullptr,
+     "The problem's controls: p.controls.timelimit = 10 (help(p.controls) lists them)", nullptr},
+    {"attributes", problem_get_attributes, nullptr,
+     "The problem's attributes, read-only: p.attributes.rows (help(p.attributes) lists them)", nullptr},
+    {"objattribs", problem_get_objattribs, nullptr,
+     "The attributes of each solve of a multi-objective run (one per priority level): p.objattribs[0].objval", nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
@@ -459,11 +462,19 @@ void problem_freeresources(problem_s *p) {
 }
 
 PyMethodDef problem_lifecycle_methods[] = {
-    {"name", problem_name, METH_NOARGS, "The problem's name"},
-    {"reset", problem_reset, METH_NOARGS, "Drops everything and starts again as an empty problem"},
-    {"copy", problem_copy, METH_NOARGS, "A new problem with the same content, controls and modelling objects"},
-    {"__enter__", problem_enter, METH_NOARGS, nullptr},
-    {"__exit__", problem_exit, METH_VARARGS, nullptr},
+    {"name", problem_name, METH_NOARGS,
+     "name($self, /)\n--\n\nThe problem's name (a str).\n\nExample:\n    zarnex.problem(name='plan').name()"},
+    {"reset", problem_reset, METH_NOARGS,
+     "reset($self, /)\n--\n\nDrops the whole model and starts again as an empty problem.\n\n"
+     "Example:\n    p.reset()"},
+    {"copy", problem_copy, METH_NOARGS,
+     "copy($self, /)\n--\n\n"
+     "A new problem with the same content and controls, and the same modelling objects.\n\n"
+     "Example:\n    q = p.copy()"},
+    {"__enter__", problem_enter, METH_NOARGS,
+     "__enter__($self, /)\n--\n\nThe problem itself: `with zarnex.problem() as p:` releases it at the end."},
+    {"__exit__", problem_exit, METH_VARARGS,
+     "__exit__($self, *exc_info, /)\n--\n\nReleases the problem's solver data (the end of a with block)."},
     {nullptr, nullptr, 0, nullptr},
 };
 
@@ -495,7 +506,19 @@ PyTypeObject problem_type = {
     .tp_dealloc = problem_dealloc,
     .tp_str = problem_str,
     .tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE,
-    .tp_doc = "An optimisation problem",
+    .tp_doc = "problem(*, name=None, sense=1)\n--\n\n"
+              "An optimisation problem: variables, constraints, special ordered sets, indicators and one or\n"
+              "more objectives, solved by the solver library.  name: the problem's name; sense:\n"
+              "zarnex.minimize (1, the default) or zarnex.maximize (-1).\n\n"
+              "Besides the modelling members (addVariable, addConstraint, setObjective, solve, getSolution,\n"
+              "...) a problem has the solver API members named after the library's functions (getrows,\n"
+              "chgbounds, getlpsol, ...); p.controls and p.attributes hold controls and attributes.\n\n"
+              "Example:\n"
+              "    p = zarnex.problem(name='plan', sense=zarnex.maximize)\n"
+              "    x = zarnex.var(ub=4)\n"
+              "    p.addVariable(x)\n"
+              "    p.setObjective(2 * x)\n"
+              "    p.solve()",
     .tp_getset = problem_getset,
     .tp_init = problem_init,
     .tp_new = problem_new,

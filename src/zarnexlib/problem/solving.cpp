@@ -406,17 +406,50 @@ void resetSigIntHandler() {
 }
 
 PyMethodDef problem_solve_methods[] = {
-    {"solve", kw<problem_solve>(), METH_VARARGS | METH_KEYWORDS,
-     "solve(flags=''): solves the problem; returns (solve status, solution status)"},
-    {"optimize", kw<problem_solve>(), METH_VARARGS | METH_KEYWORDS,
-     "optimize(flags=''): solves the problem; returns (solve status, solution status)"},
+#define ZRN_SOLVE_DOC(name)                                                                                  \
+  name "($self, /, flags='')\n--\n\n"                                                                          \
+  "Solves the problem with the engine that fits it (LP, MIP, QP, QCQP) and returns\n"                      \
+  "(solve status, solution status) as members of zarnex.enums.SolveStatus and SolStatus.\n"                \
+  "flags chooses the LP algorithm: 'p' primal simplex, 'd' dual simplex, 'b' barrier (interior point),\n" \
+  "'n' network (the dual simplex); '' lets the library choose.  Controls such as timelimit and\n"          \
+  "miprelgap (p.controls) bound the run.\n\n"                                                            \
+  "Example:\n    status, solstatus = p." name "()\n    p." name "('b')"
+    {"solve", kw<problem_solve>(), METH_VARARGS | METH_KEYWORDS, ZRN_SOLVE_DOC("solve")},
+    {"optimize", kw<problem_solve>(), METH_VARARGS | METH_KEYWORDS, ZRN_SOLVE_DOC("optimize")},
     {"getSolution", kw<problem_getSolution>(), METH_VARARGS | METH_KEYWORDS,
-     "getSolution(*args, flatten=False): values of variables, indices, names or expressions"},
-    {"getDual", problem_getDual, METH_VARARGS, "Dual values of rows"},
-    {"getSlack", problem_getSlack, METH_VARARGS, "Slacks of rows"},
-    {"getRCost", problem_getRCost, METH_VARARGS, "Reduced costs of columns"},
-    {"getObjVal", problem_getObjVal, METH_NOARGS, "The objective value of the last solve"},
-    {"getProbStatus", problem_getProbStatus, METH_NOARGS, "The problem status of the last solve"},
-    {"getProbStatusString", problem_getProbStatusString, METH_NOARGS, "The problem status as a name"},
+     "getSolution($self, /, *args, flatten=False)\n--\n\n"
+     "Values in the current solution.  No argument: a list over all columns.  One argument: a var,\n"
+     "column index, column name or expression gives a float; a list, tuple or dictionary gives the same\n"
+     "container of values; a NumPy array a float64 array of its shape.  Several arguments: a list.\n"
+     "flatten=True gives one flat list for nested containers.\n\n"
+     "Example:\n    p.getSolution(x)\n    p.getSolution([x, y])\n    p.getSolution(2 * x + y)"},
+    {"getDual", problem_getDual, METH_VARARGS,
+     "getDual($self, /, *args)\n--\n\n"
+     "Dual values (shadow prices) of rows in the current solution of an LP or QP: no argument gives all\n"
+     "rows, a constraint, row index or name one float, containers and arrays the same shape.\n\n"
+     "Example:\n    p.getDual(c1)"},
+    {"getSlack", problem_getSlack, METH_VARARGS,
+     "getSlack($self, /, *args)\n--\n\n"
+     "Slacks of rows (right-hand side minus activity) in the current solution: no argument gives all\n"
+     "rows, a constraint, row index or name one float, containers and arrays the same shape.\n\n"
+     "Example:\n    p.getSlack(c1)"},
+    {"getRCost", problem_getRCost, METH_VARARGS,
+     "getRCost($self, /, *args)\n--\n\n"
+     "Reduced costs of columns in the current solution of an LP or QP: no argument gives all columns, a\n"
+     "var, column index or name one float, containers and arrays the same shape.\n\n"
+     "Example:\n    p.getRCost(x)"},
+    {"getObjVal", problem_getObjVal, METH_NOARGS,
+     "getObjVal($self, /)\n--\n\n"
+     "The objective value of the current solution (a float).\n\n"
+     "Example:\n    p.solve()\n    print(p.getObjVal())"},
+    {"getProbStatus", problem_getProbStatus, METH_NOARGS,
+     "getProbStatus($self, /)\n--\n\n"
+     "The status of the last solve as an int: the LP status (lp_* constants) of an LP or QP, the MIP\n"
+     "status (mip_*) of a MIP, the nonlinear status (nlp_*) of a nonlinear problem.\n\n"
+     "Example:\n    p.getProbStatus() == zarnex.lp_optimal"},
+    {"getProbStatusString", problem_getProbStatusString, METH_NOARGS,
+     "getProbStatusString($self, /)\n--\n\n"
+     "The status of the last solve (see getProbStatus) as its name, e.g. 'lp_optimal'.\n\n"
+     "Example:\n    print(p.getProbStatusString())"},
     {nullptr, nullptr, 0, nullptr},
 };

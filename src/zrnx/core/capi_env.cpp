@@ -74,6 +74,21 @@ ZRNX_EXPORT int ZRNLcontrolcode(const char *name, int *id, int *flags) {
   });
 }
 
+ZRNX_EXPORT int ZRNXgetcadoc(int id, ZRNXcadoc *doc) {
+  return callEnv([&] {
+    need(doc, "doc");
+    if (const ObjCtrlDef *o = findObjCtrl(id)) {
+      *doc = {o->name, o->id, static_cast<int>(o->type) + 1, 2, static_cast<long long>(o->def), o->def, nullptr,
+              o->lo, o->hi, o->meaning};
+      return;
+    }
+    const CaDef *d = findCa(id);
+    if (!d) fail(kErrUnknownId, "Unknown control or attribute id %d", id);
+    *doc = {d->name, d->id, static_cast<int>(d->type) + 1, d->kind == CaKind::Control ? 1 : 0,
+            static_cast<long long>(d->idef), d->ddef, d->sdef, d->lo, d->hi, d->meaning};
+  });
+}
+
 // ---- starts ---------------------------------------------------------------
 
 ZRNX_EXPORT int ZRNXinit(const char * /*path: no configuration is read*/) {

@@ -31,6 +31,7 @@ struct CaDef {
   double lo, hi;     // accepted range of a numeric control (inclusive)
   const char *highs; // the HiGHS option a control maps to, or nullptr
   bool hidden;       // not offered to users by name (pointer attributes)
+  const char *meaning; // what the value does or tells, one sentence for users
 };
 
 // The whole table, in its written order.
@@ -59,6 +60,7 @@ struct ObjCtrlDef {
   CaType type;  // Int or Dbl
   double def;
   double lo, hi;
+  const char *meaning;  // for users, as in the main table
 };
 const ObjCtrlDef *findObjCtrl(int id);
 
@@ -93,6 +95,8 @@ constexpr int kTimeLimit = 8001, kMipRelGap = 8002, kMipAbsGap = 8003, kThreads 
 // objective controls
 constexpr int kObjPriority = 20001, kObjWeight = 20002, kObjAbsTol = 20003,
               kObjRelTol = 20004, kObjConstantCtrl = 20005;
+// the method for continuous quadratic models (highs/qproute.cpp)
+constexpr int kQpAlgorithm = 8040;
 // nonlinear component
 constexpr int kNlRows = 11999, kNlCols = 12000, kNlEqualsCol = 12013, kNlCoefs = 12016,
               kNlFormulaRows = 12026, kNlStatus = 12044, kNlState = 12062,

@@ -40,6 +40,13 @@ struct EngineOptions {
   const std::vector<double> *startX = nullptr;
   std::vector<int> startCols;
   std::vector<double> startVals;
+  // Run HiGHS's interior-point solver HiPO (only when hipoAvailable()).
+  bool hipo = false;
+  // HiPO's fill-reducing ordering ("metis", "amd", "rcm"); null: its default.
+  const char *hipoOrdering = nullptr;
+  // Iteration limit of the active-set QP solver (0: none); reaching it ends
+  // the run as stopped by the iteration limit.
+  int qpIterations = 0;
 };
 
 struct EngineResult {

@@ -9,6 +9,7 @@
 #include "core/results.hpp"
 #include "highs/engine.hpp"
 #include "highs/highs_values.hpp"
+#include "highs/hipo.hpp"
 #include "interfaces/highs_c_api.h"
 
 namespace zrnx {
@@ -20,7 +21,7 @@ constexpr double kInf = ZRNX_INFINITY;
 // Owns one HiGHS instance.
 class Instance {
  public:
-  Instance() : h_(Highs_create()) {
+  Instance() : h_((loadHipoExtension(), Highs_create())) {
     if (!h_) throw Error(kErrMemory, "Could not create an engine instance");
   }
   Instance(const Instance &) = delete;
@@ -152,6 +153,9 @@ void applyControls(void *h, const Problem &p, const EngineOptions &o) {
     case 'b': Highs_setStringOptionValue(h, "solver", "ipm"); break;
     default: break;
   }
+  if (o.hipo) Highs_setStringOptionValue(h, "solver", "hipo");
+  if (o.hipo && o.hipoOrdering) Highs_setStringOptionValue(h, "hipo_ordering", o.hipoOrdering);
+  if (o.qpIterations > 0) Highs_setIntOptionValue(h, "qp_iteration_limit", o.qpIterations);
   if (o.noPresolve) Highs_setStringOptionValue(h, "presolve", "off");
   if (o.iterLimit >= 0)
     Highs_setIntOptionValue(h, "simplex_iteration_limit",

@@ -83,27 +83,6 @@ double addCut(EngineModel &w, const QuadRow &qr, const double *x, std::vector<do
   return big;
 }
 
-// Sets a double control of the problem for the rounds of cuts and puts the
-// user's value back afterwards.
-class ControlOverride {
- public:
-  ControlOverride(Problem &p, int id, double value) : p_(p), def_(findCa(id)) {
-    if (!def_) return;
-    saved_ = p_.values[caIndex(def_)].d;
-    p_.values[caIndex(def_)].d = std::min(saved_, value);
-  }
-  ControlOverride(const ControlOverride &) = delete;
-  ControlOverride &operator=(const ControlOverride &) = delete;
-  ~ControlOverride() {
-    if (def_) p_.values[caIndex(def_)].d = saved_;
-  }
-
- private:
-  Problem &p_;
-  const CaDef *def_;
-  double saved_ = 0.0;
-};
-
 class OuterApprox {
  public:
   OuterApprox(Problem &p, const EngineModel &m, const EngineOptions &o) : p_(p), m_(m), w_(m) {
@@ -367,7 +346,7 @@ EngineResult OuterApprox::finish(EngineResult r, double maxViol) {
 
 }  // namespace
 
-EngineResult runEngineModel(Problem &p, const EngineModel &m, const EngineOptions &o) {
+EngineResult runHighsModel(Problem &p, const EngineModel &m, const EngineOptions &o) {
   if (m.qrows.empty() && (m.q.empty() || !m.isMip())) return runHighs(p, m, o);
   return OuterApprox(p, m, o).run();
 }

@@ -72,6 +72,25 @@ ZRNX_API int ZRNLgetKTRcalist(const ZRNXcaentry **list);
 /* Id and flag word of a nonlinear control or attribute by name (any case). */
 ZRNX_API int ZRNLcontrolcode(const char *name, int *id, int *flags);
 
+/* What a control or attribute of any of the lists above, or a per-objective
+   control (ZRNXgetobjintcontrol and friends), is, for users: its upper-case
+   name, type (1 int, 2 int64, 3 double, 4 string, 5 internal pointer),
+   whether it is a control (2: a per-objective control), and for controls the
+   default and the accepted range (numeric controls; both 0 otherwise).  The
+   texts are static.  An unknown id fails. */
+typedef struct {
+  const char *name;
+  int id;
+  int type;
+  int is_control;
+  long long idefault; /* integer controls */
+  double ddefault;    /* double controls */
+  const char *sdefault; /* string controls */
+  double lo, hi;
+  const char *meaning;
+} ZRNXcadoc;
+ZRNX_API int ZRNXgetcadoc(int id, ZRNXcadoc *doc);
+
 /* ---- global environment -------------------------------------------------- */
 
 /* Counted starts: each successful ZRNXinit needs one ZRNXfree; ZRNLinit
