@@ -33,7 +33,11 @@ def test_the_table_holds_the_members_of_the_groups():
                 "iisall", "iisclear", "iisfirst", "iisisolations", "iisnext", "iisstatus", "iiswrite", "getiisdata",
                 "repairinfeas", "repairweightedinfeas", "repairweightedinfeasbounds",
                 "getdirs", "loaddirs", "loadpresolvedirs", "loadbranchdirs", "readdirs", "writedirs", "strongbranch",
-                "tune", "tuneprobsetfile", "tunerwritemethod", "tunerreadmethod"}
+                "tune", "tuneprobsetfile", "tunerwritemethod", "tunerreadmethod",
+                "objsa", "rhssa", "bndsa", "estimaterowdualranges", "btran", "ftran", "getpivotorder", "getpivots",
+                "basisstability", "crossoverlpsol", "getlastbarsol", "refinemipsol", "getscaledinfeas",
+                "getpresolvemap", "getpresolvesol", "getpresolvebasis", "loadpresolvebasis", "presolverow",
+                "postsolve"}
     assert expected <= set(MEMBERS)
 
 

@@ -164,3 +164,9 @@ PyObject *member_loadproblem(problem_s *p, const member_def &m, member_ctx &c);
 PyObject *member_getiisdata(problem_s *p, const member_def &m, member_ctx &c);
 // Branching directions and tuning (members_tune.cpp).
 PyObject *member_getdirs(problem_s *p, const member_def &m, member_ctx &c);
+// Sensitivity and simplex internals (members_analysis.cpp).
+PyObject *member_bndsa(problem_s *p, const member_def &m, member_ctx &c);
+PyObject *member_ftran(problem_s *p, const member_def &m, member_ctx &c);
+PyObject *member_getpivots(problem_s *p, const member_def &m, member_ctx &c);
+PyObject *member_loadpresolvebasis(problem_s *p, const member_def &m, member_ctx &c);
+PyObject *member_presolverow(problem_s *p, const member_def &m, member_ctx &c);

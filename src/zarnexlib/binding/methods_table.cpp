@@ -17,6 +17,7 @@ namespace {
 constexpr int ATTR_ROWS = 1124;   // rows as the user loaded them
 constexpr int ATTR_COLS = 1214;   // columns as the user loaded them
 constexpr int ATTR_CUR_COLS = 1018;
+constexpr int ATTR_CUR_ROWS = 1001;
 
 // ---- argument shorthands -------------------------------------------------------
 
@@ -70,6 +71,15 @@ constexpr const char *EMPTY_ROWS = "Empty range of rows requested";
 constexpr const char *EMPTY_COLS = "Empty range of columns requested";
 
 using C = member_ctx;
+
+// getinfeas and getscaledinfeas: the four lists, their counts into ri[0..3].
+template <int (*fn)(ZRNXprob, int *, int *, int *, int *, int *, int *, int *, int *)>
+int infeas_lists(ZRNXprob p, C &c) {
+  int counts[4] = {0, 0, 0, 0};
+  int rc = fn(p, &counts[0], &counts[1], &counts[2], &counts[3], c.a<int>(0), c.a<int>(1), c.a<int>(2), c.a<int>(3));
+  for (int k = 0; k < 4; ++k) c.ri[k] = counts[k];
+  return rc;
+}
 
 }  // namespace
 
@@ -476,15 +486,7 @@ const member_def member_table[] = {
      .args = {out_n("x", CONV_COL, 0, -1, "mx"), out_n("slack", CONV_ROW, 1, -1, "mslack"),
               out_n("duals", CONV_ROW, 2, -1, "mdual"), out_n("djs", CONV_COL, 3, -1, "mdj")},
      .nreq = 4, .query_first = true,
-     .call = [](ZRNXprob p, C &c) {
-       int a = 0, b = 0, d = 0, e = 0;
-       int rc = ZRNXgetinfeas(p, &a, &b, &d, &e, c.a<int>(0), c.a<int>(1), c.a<int>(2), c.a<int>(3));
-       c.ri[0] = a;
-       c.ri[1] = b;
-       c.ri[2] = d;
-       c.ri[3] = e;
-       return rc;
-     },
+     .call = infeas_lists<ZRNXgetinfeas>,
      .purpose = "Lists what the current solution violates: columns outside their bounds, rows outside their "
                 "limits, rows whose dual and columns whose reduced cost has the wrong sign.",
      .example = "cols, rows, drows, dcols = [], [], [], []\np.getinfeas(cols, rows, drows, dcols)",
@@ -765,6 +767,215 @@ const member_def member_table[] = {
                 "The problem and its solution do not change.",
      .example = "p.lpoptimize()\nobjs, stats = [], []\np.strongbranch([x, x], ['U', 'L'], [1.0, 2.0], 100, objs, stats)",
      .related = "lpoptimize, loadbasis, chgbounds"},
+
+    // ---- Sensitivity analysis ---------------------------------------------------
+    {.name = "objsa", .args = {in("colind", CONV_COL, 0), out_g("lower", CONV_DBL, 0), out_g("upper", CONV_DBL, 0)},
+     .nreq = 3,
+     .call = [](ZRNXprob p, C &c) { return ZRNXobjsa(p, c.n(0), c.a<int>(0), c.a<double>(1), c.a<double>(2)); },
+     .purpose = "Ranges the objective coefficients of the given columns: for each, the lowest and the highest "
+                "value (each coefficient moved alone) at which the optimal basis of the last LP solve stays "
+                "optimal.  Infinite ends are 1e20 and -1e20.  Needs the optimal basis of an LP solve of the "
+                "problem as it stands.",
+     .example = "lower, upper = [], []\np.objsa([x, y], lower, upper)", .related = "rhssa, bndsa, getbasis"},
+    {.name = "rhssa", .args = {in("rowind", CONV_ROW, 0), out_g("lower", CONV_DBL, 0), out_g("upper", CONV_DBL, 0)},
+     .nreq = 3,
+     .call = [](ZRNXprob p, C &c) { return ZRNXrhssa(p, c.n(0), c.a<int>(0), c.a<double>(1), c.a<double>(2)); },
+     .purpose = "Ranges the right-hand sides of the given rows: for each, the lowest and the highest value (the "
+                "limits of a range row moving together) at which the optimal basis of the last LP solve stays "
+                "optimal.  Infinite ends are 1e20 and -1e20.",
+     .example = "lower, upper = [], []\np.rhssa([c1, c2, c3], lower, upper)", .related = "objsa, bndsa"},
+    {.name = "bndsa",
+     .args = {obj("colind", "mindex", nullptr, "a list of columns: var objects, column indices or column names"),
+              obj("lblower", nullptr, NONE, "a list, or None: the lowest lower bounds"),
+              obj("lbupper", nullptr, NONE, "a list, or None: the highest lower bounds"),
+              obj("ublower", nullptr, NONE, "a list, or None: the lowest upper bounds"),
+              obj("ubupper", nullptr, NONE, "a list, or None: the highest upper bounds")},
+     .nreq = 1, .body = member_bndsa,
+     .purpose = "Ranges the bounds of the given columns: for each, the interval of its lower bound and that of "
+                "its upper bound (each bound moved alone) over which the optimal basis of the last LP solve stays "
+                "optimal.  A basic column's bounds may move up to its value.  Lists given as None are not filled.",
+     .example = "lbl, lbu, ubl, ubu = [], [], [], []\np.bndsa([x, y], lbl, lbu, ubl, ubu)",
+     .related = "objsa, rhssa"},
+    {.name = "estimaterowdualranges",
+     .args = {in("rowind", CONV_ROW, 0, "rowIndices"), val("iterlim", 'i', nullptr, "iterationLimit"),
+              out_g("mindual", CONV_DBL, 0, "minDualActivity"), out_g("maxdual", CONV_DBL, 0, "maxDualActivity")},
+     .nreq = 4,
+     .call = [](ZRNXprob p, C &c) {
+       return ZRNXestimaterowdualranges(p, c.n(0), c.a<int>(0), c.v[1].i, c.a<double>(2), c.a<double>(3));
+     },
+     .purpose = "For each given row, the smallest and the largest dual it has over the optimal dual solutions of "
+                "the LP (they differ at a degenerate optimum).  Exact where the optimal basis stays optimal for a "
+                "small move of the row's right-hand side; otherwise estimated by a re-solve of at most iterlim "
+                "simplex iterations (negative: no limit).",
+     .example = "lo, hi = [], []\np.estimaterowdualranges([c2, c3], 10, lo, hi)", .related = "rhssa, getlpsol"},
+
+    // ---- Simplex internals, crossover and presolve ------------------------------
+    {.name = "btran", .args = {in_attr("vec", CONV_DBL, ATTR_CUR_ROWS)}, .nreq = 1, .body = member_ftran,
+     .purpose = "Replaces the list vec (one float per row) by the solution of B^T y = vec, B the basis matrix of "
+                "the last LP solve with the columns in the order of getpivotorder (a row's column is the unit "
+                "vector of its slack).",
+     .example = "v = [0.0, 0.0, 1.0]\np.btran(v)", .related = "ftran, getpivotorder"},
+    {.name = "ftran", .args = {in_attr("vec", CONV_DBL, ATTR_CUR_ROWS)}, .nreq = 1, .body = member_ftran,
+     .purpose = "Replaces the list vec (one float per row) by the solution of B x = vec, B the basis matrix of "
+                "the last LP solve; entry k of the result belongs to the k-th basic variable of getpivotorder.",
+     .example = "v = [4.0, 12.0, 18.0]\np.ftran(v)", .related = "btran, getpivotorder"},
+    {.name = "getpivotorder", .args = {out("mpiv", CONV_ROWCOL, SIZE_ATTR, ATTR_CUR_ROWS)}, .nreq = 1,
+     .call = [](ZRNXprob p, C &c) { return ZRNXgetpivotorder(p, c.a<int>(0)); },
+     .purpose = "Fills mpiv with the basic variables of the last LP solve in the order of the basis matrix: a "
+                "constraint for a basic row (its slack), a var for a basic column.",
+     .example = "piv = []\np.getpivotorder(piv)", .related = "ftran, btran, getbasis"},
+    {.name = "getpivots",
+     .args = {obj("enter", "in", nullptr, "the entering variable: a constraint or row name (its slack), a var, or "
+                  "an int in the index space of rows then columns"),
+              obj("outlist", nullptr, nullptr, "a list, or None: the variables that would leave"),
+              obj("x", nullptr, nullptr, "a list, or None: the values after the step, rows (slacks) then columns"),
+              val("maxpivots", 'i', nullptr, "maxpiv")},
+     .nreq = 4, .body = member_getpivots,
+     .purpose = "The ratio test of a nonbasic variable entering the basis of the last LP solve, away from the "
+                "bound it sits at: returns the objective after the step and the number of variables that would "
+                "leave (ties; the entering one when it meets its other bound first; 0 when the step is "
+                "unlimited); fills outlist with at most maxpivots of them and x with the point after the step.",
+     .example = "out, vals = [], []\ndobj, npiv = p.getpivots(c3, out, vals, 5)", .related = "getpivotorder, ftran",
+     .returns = "dobj, npiv = "},
+    {.name = "basisstability", .args = {val("type", 'i'), val("norm", 'i'), val("scaled", 'i', nullptr, "ifscaled")},
+     .nreq = 3,
+     .call = [](ZRNXprob p, C &c) { return ZRNXbasisstability(p, c.v[0].i, c.v[1].i, c.v[2].i, &c.rd[0]); },
+     .result = RES_DBL,
+     .purpose = "A measure of the basis of the last LP solve: type 0 the condition number |B| |B^-1|, 1 |B|, 2 "
+                "|B^-1|, 3 how far the basic values are from B^-1 (rhs - N x_N), 4 how far the duals are from "
+                "B^-T c_B; norm 0 infinity, 1 one, 2 Euclidean; scaled 1 in the model the engine sees under "
+                "scale().  Types 0 and 2 solve with B once per row.",
+     .example = "p.basisstability(0, 1, 0)", .related = "getpivotorder, scale", .returns = "x = "},
+    {.name = "crossoverlpsol", .args = {}, .nreq = 0, .mutates = true,
+     .call = [](ZRNXprob p, C &c) {
+       int st = -1;
+       int rc = ZRNXcrossoverlpsol(p, &st);
+       c.ri[0] = st;
+       return rc;
+     },
+     .result = RES_INT,
+     .purpose = "Finds a basis and a basic optimal solution from the solution of a barrier solve run without "
+                "crossover (control crossover 0); they replace the LP solution, and getlastbarsol still gives "
+                "the barrier's.  Returns 0 when done (also when the solution was basic already), 1 when no "
+                "optimal basis was found (nothing changes).",
+     .example = "p.controls.crossover = 0\np.lpoptimize('b')\nstatus = p.crossoverlpsol()",
+     .related = "getlastbarsol, getbasis, lpoptimize", .returns = "status = "},
+    {.name = "getlastbarsol",
+     .args = {out("x", CONV_DBL, SIZE_ATTR, ATTR_COLS, nullptr, NONE),
+              out("slack", CONV_DBL, SIZE_ATTR, ATTR_ROWS, nullptr, NONE),
+              out("duals", CONV_DBL, SIZE_ATTR, ATTR_ROWS, "dual", NONE),
+              out("djs", CONV_DBL, SIZE_ATTR, ATTR_COLS, "dj", NONE)},
+     .nreq = 0,
+     .call = [](ZRNXprob p, C &c) {
+       int st = -1;
+       int rc = ZRNXgetlastbarsol(p, c.a<double>(0), c.a<double>(1), c.a<double>(2), c.a<double>(3), &st);
+       c.ri[0] = st;
+       return rc;
+     },
+     .result = RES_INT,
+     .purpose = "Reads the solution of the last barrier solve (with crossover inside the solve: the solution it "
+                "ended with) and returns the solution status of that solve.  Lists given as None are not filled.",
+     .example = "p.controls.crossover = 0\np.lpoptimize('b')\nsol = []\nbarsolstatus = p.getlastbarsol(sol)",
+     .related = "crossoverlpsol, getlpsol", .returns = "barsolstatus = "},
+    {.name = "refinemipsol",
+     .args = {val("options", 'i'), val("flags", 's'), in_attr("solution", CONV_DBL, ATTR_COLS),
+              out("refined", CONV_DBL, SIZE_ATTR, ATTR_COLS, "refined_solution")},
+     .nreq = 4,
+     .call = [](ZRNXprob p, C &c) {
+       int st = -1;
+       int rc = ZRNXrefinemipsol(p, c.v[0].i, c.v[1].s, c.a<double>(2), c.a<double>(3), &st);
+       c.ri[0] = st;
+       return rc;
+     },
+     .result = RES_INT,
+     .purpose = "Refines an integer solution: the integer columns are fixed at its (rounded) values, the "
+                "semi-continuous ones at 0 or above their threshold as it has them, and the rest is solved to "
+                "a basic optimal solution, written to refined.  options must be 0; flags '', 'p' or 'd' choose "
+                "the simplex variant.  Returns 0 refined, 1 infeasible with those values, 2 the re-solve stopped "
+                "or failed, 3 an integer column is not integral (1, 2, 3 leave the solution as given).  The "
+                "problem's own results do not change.",
+     .example = "refined = []\nstatus = p.refinemipsol(0, '', [2.0, 5.0], refined)",
+     .related = "getmipsol, fixmipentities", .returns = "refinestatus = "},
+    {.name = "getpresolvemap",
+     .args = {out_n("rowmap", CONV_INT, 1), out_n("colmap", CONV_INT, 0)}, .nreq = 2, .query_first = true,
+     .call = [](ZRNXprob p, C &c) {
+       int r = 0, k = 0;
+       int rc = ZRNXgetpresolvedims(p, &r, &k);
+       c.ri[0] = k;
+       c.ri[1] = r;
+       return rc != 0 ? rc : ZRNXgetpresolvemap(p, c.a<int>(0), c.a<int>(1));
+     },
+     .purpose = "Fills rowmap and colmap with the original index of each row and column of the presolved "
+                "problem.  The library never leaves a problem presolved; its presolve drops rows without limits, "
+                "fixed columns, rows left empty and (with one objective) empty columns, except secured ones, and "
+                "nothing with the presolve control at 0.",
+     .example = "rowmap, colmap = [], []\np.getpresolvemap(rowmap, colmap)",
+     .related = "getpresolvesol, presolverow, loadsecurevecs"},
+    {.name = "getpresolvesol",
+     .args = {out_n("x", CONV_DBL, 0, -1, nullptr, NONE), out_n("slack", CONV_DBL, 1, -1, nullptr, NONE),
+              out_n("duals", CONV_DBL, 1, -1, "dual", NONE), out_n("djs", CONV_DBL, 0, -1, "dj", NONE)},
+     .nreq = 0, .query_first = true,
+     .call = [](ZRNXprob p, C &c) {
+       int r = 0, k = 0;
+       int rc = ZRNXgetpresolvedims(p, &r, &k);
+       c.ri[0] = k;
+       c.ri[1] = r;
+       if (rc != 0 || (c.arr[0] == nullptr && c.arr[1] == nullptr && c.arr[2] == nullptr && c.arr[3] == nullptr))
+         return rc;
+       return ZRNXgetpresolvesol(p, c.a<double>(0), c.a<double>(1), c.a<double>(2), c.a<double>(3));
+     },
+     .purpose = "Reads the LP solution of the last solve in the presolved problem (see getpresolvemap): values "
+                "of its columns, slacks and duals of its rows, reduced costs of its columns.  Lists given as None "
+                "are not filled.",
+     .example = "sol = []\np.getpresolvesol(sol)", .related = "getpresolvemap, getlpsol"},
+    {.name = "getpresolvebasis",
+     .args = {out_n("rowstat", CONV_INT, 1, -1, "rstatus"), out_n("colstat", CONV_INT, 0, -1, "cstatus")},
+     .nreq = 2, .query_first = true,
+     .call = [](ZRNXprob p, C &c) {
+       int r = 0, k = 0;
+       int rc = ZRNXgetpresolvedims(p, &r, &k);
+       c.ri[0] = k;
+       c.ri[1] = r;
+       if (rc != 0 || (c.arr[0] == nullptr && c.arr[1] == nullptr)) return rc;
+       return ZRNXgetpresolvebasis(p, c.a<int>(0), c.a<int>(1));
+     },
+     .purpose = "Reads the basis of the last LP solve in the presolved problem (see getpresolvemap).",
+     .example = "rs, cs = [], []\np.getpresolvebasis(rs, cs)", .related = "loadpresolvebasis, getbasis"},
+    {.name = "loadpresolvebasis",
+     .args = {obj("rowstat", "rstatus", nullptr, "a sequence of ints, one per row of the presolved problem"),
+              obj("colstat", "cstatus", nullptr, "a sequence of ints, one per column of the presolved problem")},
+     .nreq = 2, .mutates = true, .body = member_loadpresolvebasis,
+     .purpose = "Sets the basis the next LP solve starts from, given for the presolved problem (see "
+                "getpresolvemap): dropped rows become basic, dropped columns sit where presolve fixed them.",
+     .example = "rs, cs = [], []\np.getpresolvebasis(rs, cs)\np.loadpresolvebasis(rs, cs)",
+     .related = "getpresolvebasis, loadbasis"},
+    {.name = "presolverow",
+     .args = {val("rowtype", 'C', nullptr, "qrtype"), in("origcolind", CONV_COL, 0, "mcolso"),
+              in("origrowcoef", CONV_DBL, 0, "dvalo"), val("origrhs", 'd', nullptr, "drhso"),
+              val("maxcoefs", 'L', nullptr, "maxcoeffs"),
+              obj("colind", "mcolsp", nullptr, "a list, or None: the presolved columns of the row"),
+              obj("rowcoef", "dvalp", nullptr, "a list, or None: the coefficients")},
+     .nreq = 7, .body = member_presolverow,
+     .purpose = "Writes a row over the problem's columns (type L, G or E) over the columns of the presolved "
+                "problem (see getpresolvemap): dropped columns move into the right-hand side.  Fills colind and "
+                "rowcoef with at most maxcoefs entries; returns the new right-hand side and a status, 0 or 1 "
+                "when not all coefficients fitted.",
+     .example = "cols, coefs = [], []\nrhs, status = p.presolverow('L', [x, y], [1.0, 1.0], 10.0, 5, cols, coefs)",
+     .related = "getpresolvemap", .returns = "drhsp, status = "},
+    {.name = "postsolve", .args = {}, .nreq = 0, .mutates = true,
+     .call = [](ZRNXprob p, C &) { return ZRNXpostsolve(p); },
+     .purpose = "Takes a presolved problem back to its own form.  The library never leaves a problem presolved "
+                "(every solve ends in the problem's own rows and columns), so this succeeds and changes nothing.",
+     .example = "p.postsolve()", .related = "getpresolvemap, lpoptimize"},
+    {.name = "getscaledinfeas",
+     .args = {out_n("x", CONV_COL, 0, -1, "mx"), out_n("slack", CONV_ROW, 1, -1, "mslack"),
+              out_n("duals", CONV_ROW, 2, -1, "mdual"), out_n("djs", CONV_COL, 3, -1, "mdj")},
+     .nreq = 4, .query_first = true,
+     .call = infeas_lists<ZRNXgetscaledinfeas>,
+     .purpose = "Lists what the current solution violates, as getinfeas does, with the violations measured in "
+                "the model the engine sees under scale().",
+     .example = "cols, rows, drows, dcols = [], [], [], []\np.getscaledinfeas(cols, rows, drows, dcols)",
+     .related = "getinfeas, scale"},
 
     // ---- Controls ---------------------------------------------------------------
     {.name = "copycontrols", .args = {obj("src", nullptr, nullptr, "a problem")}, .nreq = 1, .mutates = true,

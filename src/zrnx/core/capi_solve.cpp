@@ -468,33 +468,59 @@ ZRNX_EXPORT int ZRNXcalcsolinfo(ZRNXprob prob, const double *solution, const dou
   });
 }
 
+namespace {
+
+// The infeasibilities of the current solution, listed (see ZRNXgetinfeas);
+// with `scaled`, measured in the model the engine sees under the problem's
+// scaling (ZRNXscale): a column's bound violation divided by its factor, a
+// row's limit violation times its factor, a dual divided by its row's
+// factor, a reduced cost times its column's factor.
+void listInfeas(Problem &p, bool scaled, int *npv, int *nps, int *nds, int *ndv, int *mx, int *mslack, int *mdual,
+                int *mdj) {
+  const ProblemStore &s = p.store;
+  const SolveResults &r = lpResults(p, false);
+  double feastol = p.dblControl(ca::kPrimalFeasTol), opttol = p.dblControl(ca::kDualFeasTol);
+  auto rowf = [&](size_t i) { return scaled && i < s.rowScale.size() ? std::ldexp(1.0, s.rowScale[i]) : 1.0; };
+  auto colf = [&](size_t j) {
+    char t = s.coltype[j];
+    return scaled && j < s.colScale.size() && (t == 'C' || t == 'S') ? std::ldexp(1.0, s.colScale[j]) : 1.0;
+  };
+  Infeas pf = primalInfeas(s, r.x.data());
+  for (size_t j = 0; j < pf.col.size(); ++j) pf.col[j] /= colf(j);
+  for (size_t i = 0; i < pf.row.size(); ++i) pf.row[i] *= rowf(i);
+  auto list = [](const std::vector<double> &v, double tol, int *count, int *out) {
+    int c = 0;
+    for (size_t k = 0; k < v.size(); ++k)
+      if (v[k] > tol) {
+        if (out) out[c] = static_cast<int>(k);
+        ++c;
+      }
+    if (count) *count = c;
+  };
+  list(pf.col, feastol, npv, mx);
+  list(pf.row, feastol, nps, mslack);
+  if (r.haveDuals) {
+    Infeas df = dualInfeas(s, r.x.data(), r.dual.data(), feastol);
+    for (size_t i = 0; i < df.row.size(); ++i) df.row[i] /= rowf(i);
+    for (size_t j = 0; j < df.col.size(); ++j) df.col[j] *= colf(j);
+    list(df.row, opttol, nds, mdual);
+    list(df.col, opttol, ndv, mdj);
+  } else {
+    if (nds) *nds = 0;
+    if (ndv) *ndv = 0;
+  }
+}
+
+}  // namespace
+
 ZRNX_EXPORT int ZRNXgetinfeas(ZRNXprob prob, int *npv, int *nps, int *nds, int *ndv, int *mx, int *mslack,
                               int *mdual, int *mdj) {
-  return callProb(prob, [&](Problem &p) {
-    const ProblemStore &s = p.store;
-    const SolveResults &r = lpResults(p, false);
-    double feastol = p.dblControl(ca::kPrimalFeasTol), opttol = p.dblControl(ca::kDualFeasTol);
-    Infeas pf = primalInfeas(s, r.x.data());
-    auto list = [](const std::vector<double> &v, double tol, int *count, int *out) {
-      int c = 0;
-      for (size_t k = 0; k < v.size(); ++k)
-        if (v[k] > tol) {
-          if (out) out[c] = static_cast<int>(k);
-          ++c;
-        }
-      if (count) *count = c;
-    };
-    list(pf.col, feastol, npv, mx);
-    list(pf.row, feastol, nps, mslack);
-    if (r.haveDuals) {
-      Infeas df = dualInfeas(s, r.x.data(), r.dual.data(), feastol);
-      list(df.row, opttol, nds, mdual);
-      list(df.col, opttol, ndv, mdj);
-    } else {
-      if (nds) *nds = 0;
-      if (ndv) *ndv = 0;
-    }
-  });
+  return callProb(prob, [&](Problem &p) { listInfeas(p, false, npv, nps, nds, ndv, mx, mslack, mdual, mdj); });
+}
+
+ZRNX_EXPORT int ZRNXgetscaledinfeas(ZRNXprob prob, int *npv, int *nps, int *nds, int *ndv, int *mx, int *mslack,
+                                    int *mdual, int *mdj) {
+  return callProb(prob, [&](Problem &p) { listInfeas(p, true, npv, nps, nds, ndv, mx, mslack, mdual, mdj); });
 }
 
 // ---- rays ---------------------------------------------------------------------

@@ -40,6 +40,13 @@ void SolveResults::copyFrom(const SolveResults &o) {
   primalRay = o.primalRay;
   dualRay = o.dualRay;
   unbvec = o.unbvec;
+  haveBarrier = o.haveBarrier;
+  barHaveDuals = o.barHaveDuals;
+  barx = o.barx;
+  barslack = o.barslack;
+  bardual = o.bardual;
+  bardj = o.bardj;
+  barStatus = o.barStatus;
   version = o.version;
   haveStartBasis = o.haveStartBasis;
   startRowstat = o.startRowstat;
@@ -48,7 +55,11 @@ void SolveResults::copyFrom(const SolveResults &o) {
 }
 
 void SolveResults::clearSolution() {
-  haveLp = haveDuals = haveMip = haveBasis = havePrimalRay = haveDualRay = false;
+  haveLp = haveDuals = haveMip = haveBasis = havePrimalRay = haveDualRay = haveBarrier = barHaveDuals = false;
+  barx.clear();
+  barslack.clear();
+  bardual.clear();
+  bardj.clear();
   x.clear();
   slack.clear();
   dual.clear();

@@ -82,6 +82,13 @@ struct SolveResults {
   std::vector<double> primalRay, dualRay;
   int unbvec = -1;
 
+  // The interior solution of the last barrier run, kept when crossover
+  // (ZRNXcrossoverlpsol) replaces the LP solution by a basic one; barStatus
+  // is the solution status of that run.
+  bool haveBarrier = false, barHaveDuals = false;
+  std::vector<double> barx, barslack, bardual, bardj;
+  int barStatus = 0;
+
   // For the next solve.
   bool haveStartBasis = false;
   std::vector<int> startRowstat, startColstat;

@@ -8,6 +8,7 @@
 #include "core/error.hpp"
 #include "core/results.hpp"
 #include "highs/engine.hpp"
+#include "highs/highs_values.hpp"
 #include "highs/hipo.hpp"
 #include "interfaces/highs_c_api.h"
 
@@ -16,18 +17,6 @@ namespace zrnx {
 namespace {
 
 constexpr double kInf = ZRNX_INFINITY;
-
-double toEngine(double v) {
-  if (v >= kInf) return std::numeric_limits<double>::infinity();
-  if (v <= -kInf) return -std::numeric_limits<double>::infinity();
-  return v;
-}
-
-double fromEngine(double v) {
-  if (v >= kInf) return kInf;
-  if (v <= -kInf) return -kInf;
-  return v;
-}
 
 // Owns one HiGHS instance.
 class Instance {
@@ -238,24 +227,6 @@ void passModel(void *h, const EngineModel &m) {
       qindex.empty() ? nullptr : qstart.data(), qindex.empty() ? nullptr : qindex.data(),
       qindex.empty() ? nullptr : qvalue.data(), mip ? integrality.data() : nullptr);
   if (st == kHighsStatusError) fail(kErrArgument, "The engine did not accept the problem (see the log for why)");
-}
-
-int ourBasis(HighsInt s) {
-  switch (s) {
-    case kHighsBasisStatusBasic: return kBasisBasic;
-    case kHighsBasisStatusUpper: return kBasisUpper;
-    case kHighsBasisStatusZero: return kBasisSuper;
-    default: return kBasisLower;
-  }
-}
-
-HighsInt engineBasis(int s) {
-  switch (s) {
-    case kBasisBasic: return kHighsBasisStatusBasic;
-    case kBasisUpper: return kHighsBasisStatusUpper;
-    case kBasisSuper: return kHighsBasisStatusZero;
-    default: return kHighsBasisStatusLower;
-  }
 }
 
 double dblInfo(void *h, const char *name) {

@@ -873,6 +873,143 @@ ZRNX_API int ZRNXtuneprobsetfile(ZRNXprob prob, const char *setfile, int ifmip, 
 ZRNX_API int ZRNXtunerwritemethod(ZRNXprob prob, const char *methodfile);
 ZRNX_API int ZRNXtunerreadmethod(ZRNXprob prob, const char *methodfile);
 
+/* ---- sensitivity, the basis matrix, crossover, refinement -------------------
+   These work on the LP of objective 0 with integrality dropped, and fail for
+   problems with several objectives, quadratic parts or rewritten constraints
+   (sets, indicator rows, general and piecewise-linear constraints).  Calls
+   that need a basis use the basis of the last LP solve, which must have been
+   made by the simplex method or with crossover and must belong to the
+   problem as it stands (any change after the solve discards it); without it
+   they fail with "<function> needs the basis of an LP solve: ...".  Calls
+   that need an optimal basis also fail, with "<function> needs an optimal
+   basis: ...", when that solve did not end optimal.  Indices are checked;
+   infinite ends of ranges are +-ZRNX_INFINITY; null outputs are skipped.
+   Combined indices count rows first (0 .. rows - 1), then columns (rows ..
+   rows + columns - 1); the problem has no spare rows.  Row i carries the
+   slack s_i = rhs_i - activity_i, whose column in the basis matrix B is
+   the unit vector e_i. */
+
+/* Ranging of the optimal basis: for each column colind[k], the lowest and
+   highest objective coefficient (each moved alone) at which the basis stays
+   optimal. */
+ZRNX_API int ZRNXobjsa(ZRNXprob prob, int ncols, const int *colind, double *lower, double *upper);
+/* For each row rowind[k], the lowest and highest right-hand side (both
+   limits of an 'R' row moving together) at which the basis stays optimal. */
+ZRNX_API int ZRNXrhssa(ZRNXprob prob, int nrows, const int *rowind, double *lower, double *upper);
+/* For each column, the range of its lower bound (lblower..lbupper) and of
+   its upper bound (ublower..ubupper), each moved alone, over which the
+   basis stays optimal.  A basic column's bounds may move up to its value. */
+ZRNX_API int ZRNXbndsa(ZRNXprob prob, int ncols, const int *colind, double *lblower, double *lbupper,
+                       double *ublower, double *ubupper);
+/* For each row, the smallest and largest dual the row has over the optimal
+   dual solutions (the left and right derivatives of the optimal value in
+   its right-hand side).  Where the optimal basis stays optimal on a side,
+   its dual is exact; otherwise it is estimated by a re-solve after a small
+   move of the right-hand side, of at most iterlim simplex iterations
+   (negative: no limit). */
+ZRNX_API int ZRNXestimaterowdualranges(ZRNXprob prob, int nrows, const int *rowind, int iterlim,
+                                       double *mindual, double *maxdual);
+
+/* vec (rows entries) becomes B^-1 vec (ftran) or B^-T vec (btran), with the
+   basis of the last LP solve; entry k belongs to the k-th basic variable of
+   ZRNXgetpivotorder. */
+ZRNX_API int ZRNXftran(ZRNXprob prob, double *vec);
+ZRNX_API int ZRNXbtran(ZRNXprob prob, double *vec);
+/* The basic variables in the order of the basis matrix (rows entries of
+   combined indices). */
+ZRNX_API int ZRNXgetpivotorder(ZRNXprob prob, int *mpiv);
+/* The ratio test of a nonbasic variable `in` (combined index) entering the
+   basis of the last LP solve, away from the bound it sits at (a free one
+   upwards): npiv receives the number of variables that would leave (ties
+   of the ratio test; `in` itself when it reaches its other bound first; 0
+   when the step is unlimited), outlist the first maxpiv of them, x (rows +
+   columns entries: slacks, then column values) the point after the step
+   and dobj the objective there. */
+ZRNX_API int ZRNXgetpivots(ZRNXprob prob, int in, int *outlist, double *x, double *dobj, int *npiv,
+                           int maxpiv);
+/* Measures of the basis of the last LP solve: type 0 the condition number
+   |B| |B^-1|, 1 |B|, 2 |B^-1| (these three cost one solve with B per row),
+   3 the norm of the difference between the basic values of the solution
+   and B^-1 (rhs - N x_N), 4 that between the duals and B^-T c_B; norm 0 the
+   infinity norm, 1 the one-norm, 2 the Euclidean (Frobenius) norm; scaled 1
+   measures in the model the engine sees under ZRNXscale. */
+ZRNX_API int ZRNXbasisstability(ZRNXprob prob, int type, int norm, int scaled, double *value);
+
+/* Crossover: a basis and a basic optimal solution from the interior solution
+   of the last solve, which must have run the barrier (with crossover off:
+   control 8024 = 0).  The variables farthest from their bounds with the
+   smallest reduced costs or duals make the starting basis, from which the
+   simplex method finishes (no iterations when the interior solution is
+   optimal and not degenerate).  The basic solution and its basis replace the LP
+   solution, and the statuses become those of an optimal solve (the engine
+   may leave a barrier run without crossover unfinished); the interior
+   solution stays readable with ZRNXgetlastbarsol.  status
+   0: done (also when the solution was basic already), 1: crossover did not
+   end with an optimal basis (nothing changed). */
+ZRNX_API int ZRNXcrossoverlpsol(ZRNXprob prob, int *status);
+/* The solution of the last barrier run (with crossover on inside the solve:
+   the solution the solve ended with) and the solution status of that run. */
+ZRNX_API int ZRNXgetlastbarsol(ZRNXprob prob, double *x, double *slack, double *duals, double *djs,
+                               int *status);
+/* Refines an integer solution (one value per column): the integer columns
+   (I, B, R) are fixed at their rounded values and semi-continuous ones at 0
+   or above their threshold as the solution has them; the rest is solved to
+   a basic optimal solution, written to refined (the solution itself when
+   there is none).  The problem's own results do not change.  options must
+   be 0; flags: "" / "p" / "d" (simplex variant).  refinestatus 0: refined,
+   1: the problem with those values fixed is infeasible, 2: the re-solve
+   stopped or failed, 3: an integer column's value is not integral within
+   control 8009 (nothing solved). */
+ZRNX_API int ZRNXrefinemipsol(ZRNXprob prob, int options, const char *flags, const double *solution,
+                              double *refined, int *refinestatus);
+/* ZRNXgetinfeas measured in the model the engine sees under ZRNXscale: a
+   column's bound violation divided by its factor, a row's violation times
+   its factor, a dual divided by its row's factor, a reduced cost times its
+   column's factor. */
+ZRNX_API int ZRNXgetscaledinfeas(ZRNXprob prob, int *npv, int *nps, int *nds, int *ndv, int *mx, int *mslack,
+                                 int *mdual, int *mdj);
+
+/* ---- the presolved form ---------------------------------------------------
+   The library never leaves a problem presolved: every solve hands its
+   results back in the problem's own rows and columns, so attributes 1001
+   and 1018 always count the problem's own rows and columns.  These calls
+   show the problem as the library's presolve reduces it, computed from the
+   problem as it stands, with reductions that carry solutions, duals and
+   bases exactly both ways: rows without limits are dropped; fixed columns
+   are dropped (their contribution moves into the row limits); rows left
+   without coefficients are dropped (an infeasible one fails the calls);
+   with one objective, columns without coefficients are fixed at the bound
+   their cost prefers, when that is finite, and dropped.  Secured rows and
+   columns are never dropped; with control 8005 (presolve) at 0 nothing is.
+   Problems with quadratic parts, sets, indicator rows, general or
+   piecewise-linear constraints are refused. */
+
+/* Numbers of rows and columns of the presolved problem. */
+ZRNX_API int ZRNXgetpresolvedims(ZRNXprob prob, int *nrows, int *ncols);
+/* The original index of each presolved row and column. */
+ZRNX_API int ZRNXgetpresolvemap(ZRNXprob prob, int *rowmap, int *colmap);
+/* The LP solution of the last solve in the presolved problem (presolved
+   sizes; the reductions keep slacks, duals and reduced costs). */
+ZRNX_API int ZRNXgetpresolvesol(ZRNXprob prob, double *x, double *slack, double *duals, double *djs);
+/* The basis of the last LP solve in the presolved problem; fails when it is
+   none there (a dropped column basic or a dropped row nonbasic). */
+ZRNX_API int ZRNXgetpresolvebasis(ZRNXprob prob, int *rowstat, int *colstat);
+/* A basis of the presolved problem (presolved sizes) as the starting basis
+   of the next LP solve: dropped rows become basic, dropped columns
+   nonbasic where presolve fixed them. */
+ZRNX_API int ZRNXloadpresolvebasis(ZRNXprob prob, const int *rowstat, const int *colstat);
+/* A row over the problem's columns (rowtype L, G or E) written over the
+   presolved columns: dropped columns move into the right-hand side, repeated
+   columns are summed.  ncoefs receives the number of coefficients, of
+   which at most maxcoefs are written; status 0, or 1 when they did not all
+   fit. */
+ZRNX_API int ZRNXpresolverow(ZRNXprob prob, char rowtype, int norigcoefs, const int *origcolind,
+                             const double *origrowcoef, double origrhs, int maxcoefs, int *ncoefs,
+                             int *colind, double *rowcoef, double *rhs, int *status);
+/* A problem is never left presolved (see above): succeeds and changes
+   nothing. */
+ZRNX_API int ZRNXpostsolve(ZRNXprob prob);
+
 /* ---- loading a whole problem with quadratic parts, entities and sets ------
    These extend ZRNXloadlp64: the same first arguments, then the parts they
    name, and they replace the whole problem as one step (a failing call
