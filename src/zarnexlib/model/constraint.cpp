@@ -346,11 +346,12 @@ int constraint_setub(constraint_s *c, double ub) {
   return zrn_word::set_bound(c->word, CON_UBCODE_SHIFT, CON_UBMAP_BIT, code, zrn_py_env.con_ub, constraint_serial(c), ub);
 }
 
+PyObject *constraint_storedname(constraint_s *c) {
+  return (c->word & bit(CON_NAMEMAP_BIT)) ? namemap_get(zrn_py_env.con_names, constraint_serial(c)) : nullptr;
+}
+
 PyObject *constraint_getname(constraint_s *c) {
-  if (c->word & bit(CON_NAMEMAP_BIT)) {
-    PyObject *name = namemap_get(zrn_py_env.con_names, constraint_serial(c));
-    if (name != nullptr) return Py_NewRef(name);
-  }
+  if (PyObject *name = constraint_storedname(c)) return Py_NewRef(name);
   return PyUnicode_FromFormat("R%llu", static_cast<unsigned long long>(constraint_serial(c)));
 }
 

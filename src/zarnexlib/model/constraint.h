@@ -44,3 +44,6 @@ PyObject *constraint_getname(constraint_s *c);
 // Stores name (a new reference is taken) in place of any previous one.
 // 0, or -1 with an exception set.
 int constraint_setname(constraint_s *c, PyObject *name);
+// The name given to c (borrowed), or null when c goes by its default name
+// "R<serial>".  Never raises.
+PyObject *constraint_storedname(constraint_s *c);

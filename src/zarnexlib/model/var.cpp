@@ -323,16 +323,17 @@ void var_settype(var_s *v, int t) {
 }
 
 PyObject *var_getname(var_s *v) {
-  if (v->word & bit(VAR_NAMEMAP_BIT)) {
-    PyObject *name = namemap_get(zrn_py_env.var_names, var_serial(v));
-    if (name != nullptr) return Py_NewRef(name);
-  }
+  if (PyObject *name = var_storedname(v)) return Py_NewRef(name);
   PyObject *name = PyUnicode_FromFormat("C%llu", static_cast<unsigned long long>(var_serial(v)));
   if (name == nullptr) {
     PyErr_Clear();
     PyErr_SetString(zpy_interf_exc, "Internal error in variable name");
   }
   return name;
+}
+
+PyObject *var_storedname(var_s *v) {
+  return (v->word & bit(VAR_NAMEMAP_BIT)) ? namemap_get(zrn_py_env.var_names, var_serial(v)) : nullptr;
 }
 
 int var_setname(var_s *v, PyObject *name) {

@@ -70,6 +70,9 @@ PyObject *var_getname(var_s *v);
 // Stores name (a new reference is taken; no type check) in place of any
 // previous one.  0, or -1 with an exception set.
 int var_setname(var_s *v, PyObject *name);
+// The name given to v (borrowed), or null when v goes by its default name
+// "C<serial>".  Never raises.
+PyObject *var_storedname(var_s *v);
 
 // Bound validation shared by the constructor, problem.addVariable and bulk
 // creation: a type outside 0..5 raises ModelError "Invalid variable type:
