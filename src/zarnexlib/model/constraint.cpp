@@ -89,7 +89,7 @@ int check_rhs(long sense, double rhs) {
 // ---------------------------------------------------------------------------
 // Type slots.
 
-int constraint_init(PyObject *self, PyObject *args, PyObject *kwargs) {
+int init_fields(PyObject *self, PyObject *args, PyObject *kwargs) {
   static const char *kwlist[] = {"constraint", "body", "lb", "ub", "sense", "rhs", "name", nullptr};
   constraint_s *c = reinterpret_cast<constraint_s *>(self);
 
@@ -178,6 +178,12 @@ int constraint_init(PyObject *self, PyObject *args, PyObject *kwargs) {
   return 0;
 }
 
+int constraint_init(PyObject *self, PyObject *args, PyObject *kwargs) {
+  int rc = init_fields(self, args, kwargs);
+  constraint_settle_gc(reinterpret_cast<constraint_s *>(self));
+  return rc;
+}
+
 int constraint_traverse(PyObject *self, visitproc visit, void *arg) {
   Py_VISIT(reinterpret_cast<constraint_s *>(self)->body);
   return 0;
@@ -245,7 +251,9 @@ int constraint_setattro(PyObject *self, PyObject *attr, PyObject *value) {
     }
     return 0;
   }
-  return PyObject_GenericSetAttr(self, attr, value);
+  int rc = PyObject_GenericSetAttr(self, attr, value);
+  constraint_settle_gc(c);  // the body may have changed
+  return rc;
 }
 
 PyObject *constraint_copy(PyObject *self, PyObject *) {
@@ -318,6 +326,15 @@ PyTypeObject constraint_type = {
 
 // ---------------------------------------------------------------------------
 // Descriptor-word accessors.
+
+void constraint_settle_gc(constraint_s *c) {
+  PyObject *self = reinterpret_cast<PyObject *>(c);
+  bool needed = c->body != nullptr && PyObject_IS_GC(c->body);
+  if (needed && !PyObject_GC_IsTracked(self))
+    PyObject_GC_Track(self);
+  else if (!needed && PyObject_GC_IsTracked(self))
+    PyObject_GC_UnTrack(self);
+}
 
 constraint_s *constraint_create() {
   PyObject *obj = constraint_type.tp_alloc(&constraint_type, 0);

@@ -75,6 +75,8 @@ struct linmap {
       index->emplace(serial, n);
       items.push_back({serial, as_key(var), a});
     } else {
+      // Most expressions grow a few terms at a time: start with room for 4.
+      if (items.capacity() == 0) items.reserve(4);
       items.insert(items.begin() + static_cast<std::ptrdiff_t>(pos), {serial, as_key(var), a});
     }
     Py_INCREF(var);
