@@ -374,3 +374,21 @@ def test_default_and_given_names_reach_the_library_in_any_order():
     assert optimum(p, zarnex.Sum(xs), zarnex.maximize) == pytest.approx(0 + 1 + 2 + 3 + 4 + 7)
     assert p.getSolution(xs[2].name) == pytest.approx(2)
     assert p.getSolution("two") == pytest.approx(7)
+
+
+def test_arrays_of_objects_are_visited_in_c_order():
+    # Object and npvar arrays are read from their data, strided views and
+    # containers inside object arrays included, in the order iteration gives.
+    a = zarnex.vars(2, 3, name="")
+    b = [zarnex.var(), zarnex.var()]
+    holder = np.empty(2, dtype=object)
+    holder[0], holder[1] = b, a[:, ::-1]
+    p = zarnex.problem()
+    p.addVariable(holder)
+    assert p.getVariable() == b + list(a[:, ::-1].ravel())
+    p.setObjective(zarnex.Sum(a) + zarnex.Sum(b))
+    p.solve()
+    assert p.getSolution(a.T).shape == (3, 2)
+    with pytest.raises(zarnex.ModelError, match="^Variable already added to problem$"):
+        p.addVariable(np.array([zarnex.var(), b[1]], dtype=object))
+    assert p.getVariable() == b + list(a[:, ::-1].ravel())
