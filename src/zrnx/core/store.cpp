@@ -542,7 +542,10 @@ void ProblemStore::addRows(int m, int64_t nz, const char *type, const double *rh
     rhs.push_back(type[i] == 'N' || !rhs_ ? 0.0 : rhs_[i]);
     range.push_back(type[i] == 'R' && range_ ? range_[i] : 0.0);
     indicators.emplace_back();
+    // One allocation of the row's own length: growing it entry by entry
+    // would copy it several times and leave up to half of it unused.
     std::vector<MatEntry> r;
+    r.reserve(static_cast<size_t>(groupEnd(start, i, m, nz) - groupBegin(start, i)));
     for (int64_t k = groupBegin(start, i); k < groupEnd(start, i, m, nz); ++k) r.push_back({colind[k], val[k]});
     normaliseRow(r);
     rows.push_back(std::move(r));
