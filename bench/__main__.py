@@ -26,7 +26,7 @@ PEERS = ["pyoptinterface", "highspy", "pyscipopt", "mip", "gurobipy", "pyomo"]
 PACKAGES = ["zarnex"] + PEERS
 # What pip installs for each peer; pyoptinterface finds HiGHS through highsbox.
 PIP_NAMES = {
-    "pyoptinterface": ["pyoptinterface", "highsbox"],
+    "pyoptinterface": ["pyoptinterface", "highsbox", "scipy"],  # scipy: bench/arrays_poi.py
     "highspy": ["highspy"],
     "pyscipopt": ["pyscipopt"],
     "mip": ["mip"],

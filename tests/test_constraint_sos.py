@@ -5,6 +5,7 @@ import os
 import subprocess
 import sys
 import textwrap
+import weakref
 
 import numpy as np
 import pytest
@@ -298,3 +299,29 @@ def test_sos_releases_references(x):
     del sets
     gc.collect()
     assert [sys.getrefcount(o) for o in (indices, weights, name)] == counts
+
+
+def test_collector_follows_constraints_whose_body_can_hold_a_cycle(x):
+    # Bodies made of variables and numbers cannot lead back to the
+    # constraint: those constraints stay out of the collector's lists.  Any
+    # other body (a nonlinear one holding a user function, an object assigned
+    # to the body) puts the constraint back, and a cycle through it is freed.
+    assert not gc.is_tracked(2 * x + 1 <= 3)
+    assert not gc.is_tracked(x * x == 1)
+    assert not gc.is_tracked(zarnex.constraint(body=x, lb=0))
+    holder = []
+
+    def f(v):
+        return len(holder) + v
+
+    c = zarnex.user(f, x) <= 1
+    assert gc.is_tracked(c)
+    c.body = x + 1
+    assert not gc.is_tracked(c)
+    holder.append(c)
+    c.__init__(body=zarnex.user(f, x), ub=1)
+    assert gc.is_tracked(c)
+    gone = weakref.ref(f)
+    del c, f, holder
+    gc.collect()
+    assert gone() is None

@@ -349,3 +349,46 @@ def test_each_kind_is_added_fetched_and_deleted_alike(kind):
     with pytest.raises(zarnex.ModelError, match=r"^Incorrect object\(s\) passed"):
         p.getIndex(objs[1])
     assert getattr(p, "get" + kind)(first + 1) is objs[2]
+
+
+def test_default_and_given_names_reach_the_library_in_any_order():
+    # Default names ("C<serial>", "R<serial>") travel as numbers, given ones as
+    # text; whatever the order they are added in, the library reports and finds
+    # them as the objects show them, and refuses the same duplicates.
+    xs = [zarnex.var(ub=k + 1) for k in range(5)] + [zarnex.var(name="two", ub=9)]
+    order = [xs[3], xs[5], xs[0], xs[4], xs[1], xs[2]]
+    cons = [xs[k] <= k for k in range(5)] + [zarnex.constraint(body=xs[5], ub=7, name="cap")]
+    p = zarnex.problem()
+    p.addVariable(order)
+    p.addConstraint(cons[::-1])
+    assert p.getnamelist(2) == [v.name for v in order]
+    assert p.getnamelist(1) == [c.name for c in cons[::-1]]
+    a = zarnex.var()
+    for added, msg in [(zarnex.var(name=xs[1].name), f"Name '{xs[1].name}' of 6 is already used by 4"),
+                       (zarnex.var(name="two"), "Name 'two' of 6 is already used by 1"),
+                       ([zarnex.var(name=a.name), a], f"Duplicate name '{a.name}' given to both 6 and 7")]:
+        with pytest.raises(zarnex.SolverError, match=f"^{re.escape(msg)}$"):
+            p.addVariable(added)
+    assert p.getVariable() == order
+    p.setControl("output", 0)
+    assert optimum(p, zarnex.Sum(xs), zarnex.maximize) == pytest.approx(0 + 1 + 2 + 3 + 4 + 7)
+    assert p.getSolution(xs[2].name) == pytest.approx(2)
+    assert p.getSolution("two") == pytest.approx(7)
+
+
+def test_arrays_of_objects_are_visited_in_c_order():
+    # Object and npvar arrays are read from their data, strided views and
+    # containers inside object arrays included, in the order iteration gives.
+    a = zarnex.vars(2, 3, name="")
+    b = [zarnex.var(), zarnex.var()]
+    holder = np.empty(2, dtype=object)
+    holder[0], holder[1] = b, a[:, ::-1]
+    p = zarnex.problem()
+    p.addVariable(holder)
+    assert p.getVariable() == b + list(a[:, ::-1].ravel())
+    p.setObjective(zarnex.Sum(a) + zarnex.Sum(b))
+    p.solve()
+    assert p.getSolution(a.T).shape == (3, 2)
+    with pytest.raises(zarnex.ModelError, match="^Variable already added to problem$"):
+        p.addVariable(np.array([zarnex.var(), b[1]], dtype=object))
+    assert p.getVariable() == b + list(a[:, ::-1].ravel())

@@ -288,6 +288,80 @@ TEST_F(Store, NamesAndTheDuplicateCheck) {
   EXPECT_NE(probError(p).find("Name type 9"), std::string::npos);
 }
 
+TEST_F(Store, NumberedNamesBehaveLikeTheirWrittenOutText) {
+  // Names given as prefix and number are kept as numbers; written-out names
+  // of that form are kept the same way.  Reading, lookups, the duplicate
+  // checks (with the messages of written-out names) and deletions must not
+  // tell the two apart.
+  build();
+  auto index = [&](const char *name) {
+    int i = -2;
+    EXPECT_EQ(ZRNXgetindex(p, 2, name, &i), 0) << probError(p);
+    return i;
+  };
+  int64_t nums[] = {17, -1, 5, 40};
+  ASSERT_EQ(ZRNXaddnumberednames(p, 2, "C", nums, "y", 0, 3), 0) << probError(p);
+  EXPECT_EQ(names(p, 2, 0, 3), (std::vector<std::string>{"C17", "y", "C5", "C40"}));
+  EXPECT_EQ(index("C5"), 2);
+  EXPECT_EQ(index("y"), 1);
+  EXPECT_EQ(index("C05"), -1);
+  EXPECT_EQ(index("C3"), -1);  // a default name is not a given one
+
+  struct Refused {
+    const char *what;
+    int64_t numbers[4];
+    const char *strings;
+    int first, last;
+    const char *message;
+  };
+  const Refused refused[] = {
+      {"a number used by another column", {40}, nullptr, 0, 0, "Name 'C40' of 0 is already used by 3"},
+      {"twice in one batch", {9, 3, 9}, nullptr, 0, 2, "Duplicate name 'C9' given to both 0 and 2"},
+      {"ascending, then back to an earlier one", {50, 60, 55, 50}, nullptr, 0, 3,
+       "Duplicate name 'C50' given to both 0 and 3"},
+      {"written out against a number", {-1}, "C17", 2, 2, "Name 'C17' of 2 is already used by 0"},
+      {"a number against a written-out one", {-1, 9}, "C9", 0, 1, "Duplicate name 'C9' given to both 0 and 1"},
+  };
+  for (const Refused &r : refused) {
+    SCOPED_TRACE(r.what);
+    EXPECT_NE(ZRNXaddnumberednames(p, 2, "C", r.numbers, r.strings, r.first, r.last), 0);
+    EXPECT_EQ(probError(p), r.message);
+    EXPECT_EQ(names(p, 2, 0, 3), (std::vector<std::string>{"C17", "y", "C5", "C40"}));
+  }
+  EXPECT_NE(ZRNXaddnumberednames(p, 2, "C", nums, nullptr, 0, 3), 0);  // "y" missing
+  EXPECT_EQ(probError(p), "The name buffer is null");
+
+  // Written-out names of the same form land in the same index.
+  ASSERT_EQ(ZRNXaddnames(p, 2, "C7\0C40x", 1, 2), 0) << probError(p);
+  EXPECT_EQ(index("C7"), 1);
+  EXPECT_EQ(index("C40x"), 2);
+  int64_t seven[] = {7};
+  EXPECT_NE(ZRNXaddnumberednames(p, 2, "C", seven, nullptr, 0, 0), 0);
+  EXPECT_EQ(probError(p), "Name 'C7' of 0 is already used by 1");
+  // Another prefix is a plain string.
+  ASSERT_EQ(ZRNXaddnumberednames(p, 2, "x", seven, nullptr, 0, 0), 0);
+  EXPECT_EQ(index("x7"), 0);
+
+  // Deleting renumbers the lookups; long numbers widen the name slots.
+  int gone = 1;
+  ASSERT_EQ(ZRNXdelcols(p, 1, &gone), 0);
+  EXPECT_EQ(names(p, 2, 0, 2), (std::vector<std::string>{"x7", "C40x", "C40"}));
+  EXPECT_EQ(index("C40"), 2);
+  EXPECT_EQ(index("C7"), -1);
+  int64_t big[] = {123456789012345};
+  ASSERT_EQ(ZRNXaddnumberednames(p, 2, "C", big, nullptr, 1, 1), 0);
+  EXPECT_EQ(attr(p, 1028), 2);
+  EXPECT_EQ(index("C123456789012345"), 1);
+
+  // Without the duplicate check, duplicates are kept and the lowest wins.
+  ASSERT_EQ(ZRNXsetintcontrol(p, 8035, 0), 0);
+  int64_t twice[] = {40, 40};
+  ASSERT_EQ(ZRNXaddnumberednames(p, 2, "C", twice, nullptr, 0, 1), 0);
+  EXPECT_EQ(index("C40"), 0);
+  ASSERT_EQ(ZRNXaddnames(p, 2, "", 0, 0), 0);
+  EXPECT_EQ(index("C40"), 1);
+}
+
 TEST_F(Store, ObjectivesAndQuadraticParts) {
   build();
   int m1 = -1;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -179,6 +180,64 @@ TEST_F(TermMaps, LinMapKeepsItsVariablesAlive) {
   EXPECT_EQ(var_serial(got), 5u);
   linmap_iter_free(&cur);
   linmap_free(&m);  // releases the last reference: valgrind sees no leak
+}
+
+TEST_F(TermMaps, LinMapLargeInAnyOrderMatchesOrderedReference) {
+  // Large maps fed in ascending, descending and scattered order (the last
+  // two past the size where the map stops moving entries around), with
+  // cancellations, sets and deletions interleaved, against an ordered map
+  // of serials; walks, copies and lookups must agree, and references too.
+  constexpr uint64_t N = 2000;
+  std::vector<PyObject *> vars;
+  for (uint64_t s = 1; s <= N; ++s) vars.push_back(make_var(s));
+  struct Case {
+    const char *name;
+    uint64_t (*order)(uint64_t k);
+  };
+  const Case cases[] = {
+      {"ascending", [](uint64_t k) { return k; }},
+      {"descending", [](uint64_t k) { return N - 1 - k; }},
+      {"scattered", [](uint64_t k) { return (k * 7919) % N; }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    linmap *m = linmap_new();
+    ASSERT_NE(m, nullptr);
+    std::map<uint64_t, double> ref;
+    for (uint64_t k = 0; k < N; ++k) {
+      uint64_t i = c.order(k);
+      double a = static_cast<double>(i % 5) - 2.0;  // some zeros: not stored
+      ASSERT_EQ(linmap_add(m, vars[i], a), 0);
+      if (a != 0.0) ref[i] += a;
+      if (k % 3 == 0) {
+        // Cancel an earlier entry, overwrite another, delete a third.
+        uint64_t j = c.order(k / 2);
+        double cj = 0;
+        if (linmap_get(m, vars[j], &cj) == 0) {
+          ASSERT_EQ(linmap_add(m, vars[j], -cj), 0);
+          ref.erase(j);
+        }
+        uint64_t h = c.order(k / 3);
+        ASSERT_EQ(linmap_set(m, vars[h], 0.5), 0);
+        ref[h] = 0.5;
+        uint64_t d = c.order(k / 4);
+        EXPECT_EQ(linmap_del(m, vars[d]), ref.erase(d) == 1 ? 0 : -1);
+      }
+    }
+    ASSERT_EQ(linmap_size(m), ref.size());
+    std::vector<std::pair<PyObject *, double>> want;
+    for (auto [i, a] : ref) want.emplace_back(vars[i], a);
+    linmap *copy = nullptr;
+    ASSERT_EQ(linmap_copy(&copy, m), 0);
+    EXPECT_EQ(walk(m), want);
+    EXPECT_EQ(walk(copy), want);
+    for (uint64_t i = 0; i < N; ++i) EXPECT_EQ(linmap_has(m, vars[i]), ref.count(i) ? 1 : 0);
+    for (uint64_t i = 0; i < N; ++i) EXPECT_EQ(Py_REFCNT(vars[i]), 1 + 2 * static_cast<Py_ssize_t>(ref.count(i)));
+    linmap_free(&copy);
+    linmap_free(&m);
+    for (uint64_t i = 0; i < N; ++i) EXPECT_EQ(Py_REFCNT(vars[i]), 1);
+  }
+  for (PyObject *v : vars) Py_DECREF(v);
 }
 
 // ----------------------------------------------------------------- quadmap

@@ -211,6 +211,7 @@ PyObject *make_constraint(PyObject *a, PyObject *b, int op) {
   if (free) v = op == Py_LE ? ZRN_INFINITY : -ZRN_INFINITY;  // the bound stays free
   if (set_bounds(c, op, v) != 0) return nullptr;
   c->body = body.release();
+  constraint_settle_gc(c);
   return con.release();
 }
 

@@ -89,7 +89,7 @@ int check_rhs(long sense, double rhs) {
 // ---------------------------------------------------------------------------
 // Type slots.
 
-int constraint_init(PyObject *self, PyObject *args, PyObject *kwargs) {
+int init_fields(PyObject *self, PyObject *args, PyObject *kwargs) {
   static const char *kwlist[] = {"constraint", "body", "lb", "ub", "sense", "rhs", "name", nullptr};
   constraint_s *c = reinterpret_cast<constraint_s *>(self);
 
@@ -178,6 +178,12 @@ int constraint_init(PyObject *self, PyObject *args, PyObject *kwargs) {
   return 0;
 }
 
+int constraint_init(PyObject *self, PyObject *args, PyObject *kwargs) {
+  int rc = init_fields(self, args, kwargs);
+  constraint_settle_gc(reinterpret_cast<constraint_s *>(self));
+  return rc;
+}
+
 int constraint_traverse(PyObject *self, visitproc visit, void *arg) {
   Py_VISIT(reinterpret_cast<constraint_s *>(self)->body);
   return 0;
@@ -245,7 +251,9 @@ int constraint_setattro(PyObject *self, PyObject *attr, PyObject *value) {
     }
     return 0;
   }
-  return PyObject_GenericSetAttr(self, attr, value);
+  int rc = PyObject_GenericSetAttr(self, attr, value);
+  constraint_settle_gc(c);  // the body may have changed
+  return rc;
 }
 
 PyObject *constraint_copy(PyObject *self, PyObject *) {
@@ -326,6 +334,15 @@ PyTypeObject constraint_type = {
 // ---------------------------------------------------------------------------
 // Descriptor-word accessors.
 
+void constraint_settle_gc(constraint_s *c) {
+  PyObject *self = reinterpret_cast<PyObject *>(c);
+  bool needed = c->body != nullptr && PyObject_IS_GC(c->body);
+  if (needed && !PyObject_GC_IsTracked(self))
+    PyObject_GC_Track(self);
+  else if (!needed && PyObject_GC_IsTracked(self))
+    PyObject_GC_UnTrack(self);
+}
+
 constraint_s *constraint_create() {
   PyObject *obj = constraint_type.tp_alloc(&constraint_type, 0);
   if (obj == nullptr) return nullptr;
@@ -353,11 +370,12 @@ int constraint_setub(constraint_s *c, double ub) {
   return zrn_word::set_bound(c->word, CON_UBCODE_SHIFT, CON_UBMAP_BIT, code, zrn_py_env.con_ub, constraint_serial(c), ub);
 }
 
+PyObject *constraint_storedname(constraint_s *c) {
+  return (c->word & bit(CON_NAMEMAP_BIT)) ? namemap_get(zrn_py_env.con_names, constraint_serial(c)) : nullptr;
+}
+
 PyObject *constraint_getname(constraint_s *c) {
-  if (c->word & bit(CON_NAMEMAP_BIT)) {
-    PyObject *name = namemap_get(zrn_py_env.con_names, constraint_serial(c));
-    if (name != nullptr) return Py_NewRef(name);
-  }
+  if (PyObject *name = constraint_storedname(c)) return Py_NewRef(name);
   return PyUnicode_FromFormat("R%llu", static_cast<unsigned long long>(constraint_serial(c)));
 }
 

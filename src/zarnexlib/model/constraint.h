@@ -16,7 +16,8 @@ struct constraint_s {
 
 extern PyTypeObject constraint_type;
 
-inline bool constraint_Check(PyObject *o) { return PyObject_TypeCheck(o, &constraint_type); }
+// The type cannot be subclassed: one comparison decides.
+inline bool constraint_Check(PyObject *o) { return Py_IS_TYPE(o, &constraint_type); }
 
 // Layout of the constraint descriptor word.
 constexpr uint64_t CON_SERIAL_MASK = (uint64_t{1} << 57) - 1;
@@ -27,6 +28,14 @@ constexpr int CON_UBMAP_BIT = 62;
 constexpr int CON_NAMEMAP_BIT = 63;
 
 inline uint64_t constraint_serial(const constraint_s *c) { return c->word & CON_SERIAL_MASK; }
+
+// A constraint can be part of a reference cycle only through its body, and
+// only when the body is an object of a type the collector knows (a
+// nonlinear expression can hold user functions; any object can be assigned
+// to the body); otherwise it stays out of the collector's lists, which
+// spares its passes over every row of a large model.  Called whenever the
+// body is set.
+void constraint_settle_gc(constraint_s *c);
 
 // NEW constraint with a fresh serial, free bounds (-1e20, +1e20) and no body.
 // Null with an exception set on failure.
@@ -44,3 +53,6 @@ PyObject *constraint_getname(constraint_s *c);
 // Stores name (a new reference is taken) in place of any previous one.
 // 0, or -1 with an exception set.
 int constraint_setname(constraint_s *c, PyObject *name);
+// The name given to c (borrowed), or null when c goes by its default name
+// "R<serial>".  Never raises.
+PyObject *constraint_storedname(constraint_s *c);

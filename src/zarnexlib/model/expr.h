@@ -56,9 +56,10 @@ extern PyTypeObject linterm_type;
 extern PyTypeObject quadterm_type;
 extern PyTypeObject expression_type;
 
-inline bool linterm_Check(PyObject *o) { return PyObject_TypeCheck(o, &linterm_type); }
-inline bool quadterm_Check(PyObject *o) { return PyObject_TypeCheck(o, &quadterm_type); }
-inline bool expression_Check(PyObject *o) { return PyObject_TypeCheck(o, &expression_type); }
+// These types cannot be subclassed: one comparison decides.
+inline bool linterm_Check(PyObject *o) { return Py_IS_TYPE(o, &linterm_type); }
+inline bool quadterm_Check(PyObject *o) { return Py_IS_TYPE(o, &quadterm_type); }
+inline bool expression_Check(PyObject *o) { return Py_IS_TYPE(o, &expression_type); }
 
 // The number slots shared by var, linterm, quadterm and expression.  `var`
 // points its tp_as_number here.

@@ -33,21 +33,14 @@ inline int model_error_int(const char *msg) {
 
 // Calls fn(var, coef) for each entry of m in ascending serial order.  fn
 // returns 0 to go on, -1 to stop with an error.  0 at the end, -1 when fn
-// failed or no cursor could be made.  A null map is empty.
+// failed.  A null map is empty.  fn must not change m.
 template <typename Fn>
 int linmap_each(const linmap *m, Fn &&fn) {
-  if (m == nullptr) return 0;
-  linmap_cursor *cur = nullptr;
-  PyObject *v;
-  double c;
-  int r;
-  while ((r = linmap_next(m, &v, &c, &cur)) == 1) {
-    if (fn(v, c) < 0) {
-      linmap_iter_free(&cur);
-      return -1;
-    }
-  }
-  return r;
+  size_t n = 0;
+  const linmap_item *items = linmap_items(m, &n);
+  for (size_t k = 0; k < n; ++k)
+    if (fn(reinterpret_cast<PyObject *>(items[k].var), items[k].coef) < 0) return -1;
+  return 0;
 }
 
 // Calls fn(x, inner) for each first variable of q.

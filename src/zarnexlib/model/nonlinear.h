@@ -17,7 +17,8 @@ struct nonlinear_s {
 
 extern PyTypeObject nonlinear_type;
 
-inline bool nonlinear_Check(PyObject *o) { return o != nullptr && PyObject_TypeCheck(o, &nonlinear_type); }
+// The type cannot be subclassed: one comparison decides.
+inline bool nonlinear_Check(PyObject *o) { return o != nullptr && Py_IS_TYPE(o, &nonlinear_type); }
 inline nonlinear_s *as_nl(PyObject *o) { return reinterpret_cast<nonlinear_s *>(o); }
 
 // Operator codes.

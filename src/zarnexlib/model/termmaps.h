@@ -25,6 +25,14 @@
 struct linmap;
 struct linmap_cursor;
 
+// One entry: the variable's serial beside the variable (borrowed from the
+// map) and its coefficient.
+struct linmap_item {
+  uint64_t serial;
+  var_s *var;
+  double coef;
+};
+
 linmap *linmap_new();
 size_t linmap_size(const linmap *m);
 // 0 and the coefficient of var, or -1 when var is absent.
@@ -41,6 +49,10 @@ int linmap_del(linmap *m, PyObject *var);
 // Walks the entries in ascending serial order; var is a borrowed reference.
 int linmap_next(const linmap *m, PyObject **var, double *coef, linmap_cursor **cursor);
 void linmap_iter_free(linmap_cursor **cursor);
+// All entries in ascending serial order as one array of *n items, valid
+// until the map next changes; null and 0 for a null map.  No allocation:
+// the walk of choice in loops.
+const linmap_item *linmap_items(const linmap *m, size_t *n);
 // A new map with the same entries in *out (one new reference per variable);
 // -1 and *out null on failure.
 int linmap_copy(linmap **out, const linmap *src);

@@ -119,43 +119,34 @@ Py_hash_t var_hash(PyObject *self) { return static_cast<Py_hash_t>(var_serial(se
 
 bool name_is(const char *name, const char *what) { return std::strcmp(name, what) == 0; }
 
-PyObject *var_getattro(PyObject *self, PyObject *attr) {
-  var_s *v = reinterpret_cast<var_s *>(self);
-  const char *name = PyUnicode_Check(attr) ? PyUnicode_AsUTF8(attr) : nullptr;
-  if (name == nullptr) {
-    PyErr_Clear();
-    return PyObject_GenericGetAttr(self, attr);
-  }
-  switch (name[0]) {
-    case 'l':
-      if (name_is(name, "lb")) return PyFloat_FromDouble(var_getlb(v));
-      break;
-    case 'u':
-      if (name_is(name, "ub")) return PyFloat_FromDouble(var_getub(v));
-      break;
-    case 't':
-      if (name_is(name, "threshold")) return PyFloat_FromDouble(var_getthreshold(v));
-      break;
-    case 'v':
-      if (name_is(name, "vartype")) return PyLong_FromLong(var_gettype(v));
-      break;
-    case 'n':
-      if (name_is(name, "name")) return var_getname(v);
-      break;
-    case '_':
-      if (name_is(name, "__dict__")) {
-        PyRef d(PyDict_New());
-        if (!d) return nullptr;
-        for (const char *key : {"lb", "ub", "threshold", "vartype", "name"})
-          if (PyDict_SetItemString(d.get(), key, Py_None) != 0) return nullptr;
-        return d.release();
-      }
-      break;
-    default:
-      break;
-  }
-  return PyObject_GenericGetAttr(self, attr);
+// The attributes are read through descriptors, so that the type keeps the
+// generic attribute lookup: NumPy probes every object it puts into an array
+// for its array attributes, and the generic lookup answers "absent" without
+// making an exception each time.  They are set through var_setattro.
+var_s *as_var(PyObject *self) { return reinterpret_cast<var_s *>(self); }
+PyObject *get_lb(PyObject *self, void *) { return PyFloat_FromDouble(var_getlb(as_var(self))); }
+PyObject *get_ub(PyObject *self, void *) { return PyFloat_FromDouble(var_getub(as_var(self))); }
+PyObject *get_threshold(PyObject *self, void *) { return PyFloat_FromDouble(var_getthreshold(as_var(self))); }
+PyObject *get_vartype(PyObject *self, void *) { return PyLong_FromLong(var_gettype(as_var(self))); }
+PyObject *get_name(PyObject *self, void *) { return var_getname(as_var(self)); }
+PyObject *get_dict(PyObject *, void *) {
+  PyRef d(PyDict_New());
+  if (!d) return nullptr;
+  for (const char *key : {"lb", "ub", "threshold", "vartype", "name"})
+    if (PyDict_SetItemString(d.get(), key, Py_None) != 0) return nullptr;
+  return d.release();
 }
+
+PyGetSetDef var_getset[] = {
+    {"lb", get_lb, nullptr, "Lower bound", nullptr},
+    {"ub", get_ub, nullptr, "Upper bound", nullptr},
+    {"threshold", get_threshold, nullptr, "Threshold of a semi-continuous, semi-integer or partially integer variable",
+     nullptr},
+    {"vartype", get_vartype, nullptr, "Variable type", nullptr},
+    {"name", get_name, nullptr, "Name", nullptr},
+    {"__dict__", get_dict, nullptr, "The attribute names", nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};
 
 // Lower or upper bound assigned from Python, with the rounding and type
 // rules of binary and integer variables.
@@ -273,7 +264,6 @@ PyTypeObject var_type = {
     .tp_as_number = &var_number_methods,
     .tp_hash = var_hash,
     .tp_str = var_str,
-    .tp_getattro = var_getattro,
     .tp_setattro = var_setattro,
     .tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE,
     .tp_doc = "var(name=None, lb=0.0, ub=1e+20, threshold=-1e+20, vartype=0)\n--\n\n"
@@ -286,6 +276,7 @@ PyTypeObject var_type = {
               "Example:\n    x = zarnex.var(name='x', ub=10, vartype=zarnex.integer)\n    c = 2 * x + 1 <= 7",
     .tp_richcompare = zrn_richcompare,
     .tp_methods = var_methods,
+    .tp_getset = var_getset,
     .tp_init = var_init,
     .tp_new = var_new,
 };
@@ -331,16 +322,17 @@ void var_settype(var_s *v, int t) {
 }
 
 PyObject *var_getname(var_s *v) {
-  if (v->word & bit(VAR_NAMEMAP_BIT)) {
-    PyObject *name = namemap_get(zrn_py_env.var_names, var_serial(v));
-    if (name != nullptr) return Py_NewRef(name);
-  }
+  if (PyObject *name = var_storedname(v)) return Py_NewRef(name);
   PyObject *name = PyUnicode_FromFormat("C%llu", static_cast<unsigned long long>(var_serial(v)));
   if (name == nullptr) {
     PyErr_Clear();
     PyErr_SetString(zpy_interf_exc, "Internal error in variable name");
   }
   return name;
+}
+
+PyObject *var_storedname(var_s *v) {
+  return (v->word & bit(VAR_NAMEMAP_BIT)) ? namemap_get(zrn_py_env.var_names, var_serial(v)) : nullptr;
 }
 
 int var_setname(var_s *v, PyObject *name) {

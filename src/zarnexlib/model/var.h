@@ -14,7 +14,13 @@
 
 extern PyTypeObject var_type;
 
-inline bool var_Check(PyObject *o) { return PyObject_TypeCheck(o, &var_type); }
+// Checked on every operand of every operator: only classes made in Python
+// (heap types) can derive from var, so other types are ruled out without a
+// walk of their bases.
+inline bool var_Check(PyObject *o) {
+  PyTypeObject *t = Py_TYPE(o);
+  return t == &var_type || ((t->tp_flags & Py_TPFLAGS_HEAPTYPE) != 0 && PyType_IsSubtype(t, &var_type));
+}
 
 // Layout of the descriptor word above the 52-bit serial.
 constexpr int VAR_LBCODE_SHIFT = 52;  // 2 bits: 0 -> 0.0, 1 -> -inf, 2 -> 1.0, 3 -> map
@@ -70,6 +76,9 @@ PyObject *var_getname(var_s *v);
 // Stores name (a new reference is taken; no type check) in place of any
 // previous one.  0, or -1 with an exception set.
 int var_setname(var_s *v, PyObject *name);
+// The name given to v (borrowed), or null when v goes by its default name
+// "C<serial>".  Never raises.
+PyObject *var_storedname(var_s *v);
 
 // Bound validation shared by the constructor, problem.addVariable and bulk
 // creation: a type outside 0..5 raises ModelError "Invalid variable type:

@@ -188,12 +188,23 @@ void delete_tail(problem_s *p, int kind, Py_ssize_t start) {
 
 // ---- variables ---------------------------------------------------------------
 
+// Names travel to the library as numbers where they are the default ones
+// (prefix and serial: the library keeps those as numbers and writes them out
+// only when asked) and as strings where the user gave them.
+struct NameBatch {
+  std::vector<int64_t> numbers;  // serial, or -1 for the next string
+  std::string strings;           // zero-terminated given names
+};
+
+constexpr const char *COL_PREFIX = "C";  // the default names "C<serial>"
+constexpr const char *ROW_PREFIX = "R";  // and "R<serial>"
+
 struct VarBatch {
   problem_s *p;
   int first;
   std::vector<char> types;
   std::vector<double> lb, ub, threshold;
-  std::string names;
+  NameBatch names;
 };
 
 bool is_threshold_type(char t) { return t == 'S' || t == 'R' || t == 'P'; }
@@ -210,6 +221,23 @@ int name_bytes(PyObject *name, const char *not_string, std::string *out) {
   out->append(text, static_cast<size_t>(size));
   out->push_back('\0');
   return 0;
+}
+
+// The name of an object into the batch: given is its stored name (borrowed,
+// or null for the default name made of the serial).
+int add_name(PyObject *given, uint64_t serial, const char *not_string, NameBatch *out) {
+  if (given == nullptr) {
+    out->numbers.push_back(static_cast<int64_t>(serial));
+    return 0;
+  }
+  if (name_bytes(given, not_string, &out->strings) != 0) return -1;
+  out->numbers.push_back(-1);
+  return 0;
+}
+
+int send_names(problem_s *p, int type, const char *prefix, const NameBatch &b, int first, int last) {
+  return zrnxapi::CallLib(ZRNXaddnumberednames, p->prob, type, prefix, b.numbers.data(),
+                          b.strings.empty() ? static_cast<const char *>(nullptr) : b.strings.data(), first, last);
 }
 
 int var_leaf(PyObject *leaf, void *ctx) {
@@ -229,9 +257,7 @@ int var_leaf(PyObject *leaf, void *ctx) {
     return zrn_model_error(
         "Incorrect semi-continuous, semi-integer, or partially integer variable; check that its threshold is "
         "between its lower and upper bounds");
-  PyRef name(var_getname(v));
-  if (!name) return -1;
-  if (name_bytes(name.get(), "Invalid variable name (must be a string)", &b->names) != 0) return -1;
+  if (add_name(var_storedname(v), serial, "Invalid variable name (must be a string)", &b->names) != 0) return -1;
 
   if (PyList_Append(p->vars, leaf) != 0) return -1;
   int col = b->first + static_cast<int>(b->types.size());
@@ -249,8 +275,7 @@ int var_leaf(PyObject *leaf, void *ctx) {
 int finish_columns(problem_s *p, const VarBatch &b, const std::vector<int> &cols) {
   int n = static_cast<int>(cols.size());
   if (zrnxapi::CallLib(ZRNXchgcoltype, p->prob, n, cols.data(), b.types.data()) != 0) return -1;
-  if (zrnxapi::CallLib(ZRNXaddnames, p->prob, ZRN_NAMES_COLS, b.names.data(), cols.front(), cols.back()) != 0)
-    return -1;
+  if (send_names(p, ZRN_NAMES_COLS, COL_PREFIX, b.names, cols.front(), cols.back()) != 0) return -1;
   std::vector<int> tcols;
   std::vector<double> tvals;
   std::vector<int> bcols;
@@ -334,7 +359,7 @@ struct ConBatch {
   std::vector<int64_t> start;
   std::vector<int64_t> qstart;
   zrn_terms terms;
-  std::string names;
+  NameBatch names;
 };
 
 PyObject *constraint_body(PyObject *c) { return reinterpret_cast<constraint_s *>(c)->body; }
@@ -345,10 +370,9 @@ int add_to_batch(ConBatch *b, PyObject *leaf) {
   constraint_s *c = reinterpret_cast<constraint_s *>(leaf);
   if (c->body == nullptr) return zrn_model_error("Stale expression link, cannot add constraint");
   if (rowcolmap_has(p->conmap, constraint_serial(c)) == 1) return zrn_model_error("Constraint already added to problem");
-  PyRef name(constraint_getname(c));
-  if (!name) return -1;
+  PyObject *given = constraint_storedname(c);
   std::string name_text;
-  if (name_bytes(name.get(), "Invalid constraint name (must be a string)", &name_text) != 0) return -1;
+  if (given != nullptr && name_bytes(given, "Invalid constraint name (must be a string)", &name_text) != 0) return -1;
 
   // The body keeps its own reference while it is converted: the
   // conversion does not run Python code, but the constraint is the
@@ -376,7 +400,12 @@ int add_to_batch(ConBatch *b, PyObject *leaf) {
   b->range.push_back(range);
   b->start.push_back(static_cast<int64_t>(nlin));
   b->qstart.push_back(static_cast<int64_t>(nq));
-  b->names += name_text;
+  if (given != nullptr) {
+    b->names.strings += name_text;
+    b->names.numbers.push_back(-1);
+  } else {
+    b->names.numbers.push_back(static_cast<int64_t>(constraint_serial(c)));
+  }
   return 0;
 }
 
@@ -422,7 +451,7 @@ int flushConstraints(problem_s *p, ConBatch *b, Py_ssize_t list_start) {
     rollback_appended(p, KIND_ROWS, list_start);
     return -1;
   }
-  bool ok = zrnxapi::CallLib(ZRNXaddnames, p->prob, ZRN_NAMES_ROWS, b->names.data(), b->first, b->first + n - 1) == 0;
+  bool ok = send_names(p, ZRN_NAMES_ROWS, ROW_PREFIX, b->names, b->first, b->first + n - 1) == 0;
   for (int k = 0; ok && k < n; ++k) {
     int64_t q0 = b->qstart[static_cast<size_t>(k)], q1 = b->qstart[static_cast<size_t>(k) + 1];
     if (q1 == q0) continue;

@@ -1,5 +1,6 @@
 #include "problem/visitor.h"
 
+#include "arrays/arrays.h"
 #include "module/errors.h"
 #include "module/pyref.h"
 
@@ -22,6 +23,42 @@ int visit_iterator(PyObject *it, int depth, zrn_leaf_fn leaf, void *ctx) {
   return PyErr_Occurred() ? ZRN_VISIT_ERROR : ZRN_VISIT_CONTINUE;
 }
 
+// Arrays whose elements are Python objects (variables from zarnex.vars,
+// expressions, object arrays) are read straight from their data in C order,
+// as iterating them would, without making a view per row and a list per
+// view.  Each element has the depth budget it would have had below its ndim
+// levels of rows.
+struct ArrayVisit {
+  int depth;
+  zrn_leaf_fn leaf;
+  void *ctx;
+  int result;
+};
+
+int visit_element(PyObject *element, void *c) {
+  auto *v = static_cast<ArrayVisit *>(c);
+  v->result = zrn_visit(element, v->depth, v->leaf, v->ctx);
+  return v->result == ZRN_VISIT_CONTINUE ? 0 : -1;
+}
+
+// ZRN_VISIT_* of the walk, or 2 when obj is not such an array (or has no
+// rows to walk) and is visited as a sequence.
+int visit_object_array(PyObject *obj, int depth, zrn_leaf_fn leaf, void *ctx) {
+  if (!zrn_array_holds_objects(obj)) return 2;
+  PyRef ndim_obj(PyObject_GetAttrString(obj, "ndim"));
+  if (!ndim_obj) return ZRN_VISIT_ERROR;
+  long ndim = PyLong_AsLong(ndim_obj.get());
+  if (ndim == -1 && PyErr_Occurred()) return ZRN_VISIT_ERROR;
+  if (ndim < 1) return 2;
+  if (depth < ndim) {
+    PyErr_SetString(zpy_model_exc, "Maximum recursion (inclusion) level reached");
+    return ZRN_VISIT_ERROR;
+  }
+  ArrayVisit v{depth - static_cast<int>(ndim), leaf, ctx, ZRN_VISIT_CONTINUE};
+  if (zrn_array_walk(obj, visit_element, &v) != 0 && v.result == ZRN_VISIT_CONTINUE) return ZRN_VISIT_ERROR;
+  return v.result;
+}
+
 }  // namespace
 
 int zrn_visit(PyObject *obj, int depth, zrn_leaf_fn leaf, void *ctx) {
@@ -40,6 +77,8 @@ int zrn_visit(PyObject *obj, int depth, zrn_leaf_fn leaf, void *ctx) {
     return zrn_visit(values.get(), depth, leaf, ctx);
   }
   if (PyIter_Check(obj)) return visit_iterator(obj, depth, leaf, ctx);
+  int r = visit_object_array(obj, depth, leaf, ctx);
+  if (r != 2) return r;
   PyRef seq(PySequence_Fast(obj, "Cannot iterate over sequence"));
   if (!seq) return ZRN_VISIT_ERROR;
   Py_ssize_t n = PySequence_Fast_GET_SIZE(seq.get());

@@ -75,6 +75,14 @@ ZRNX_EXPORT int ZRNXaddnames(ZRNXprob prob, int type, const char *names, int fir
   });
 }
 
+ZRNX_EXPORT int ZRNXaddnumberednames(ZRNXprob prob, int type, const char *prefix, const int64_t *numbers,
+                                     const char *names, int first, int last) {
+  return callProb(prob, [&](Problem &p) {
+    syncStoreControls(p);
+    p.store.addNumberedNames(type, prefix, numbers, names, first, last);
+  });
+}
+
 ZRNX_EXPORT int ZRNXaddsetnames(ZRNXprob prob, const char *names, int first, int last) {
   return callProb(prob, [&](Problem &p) {
     syncStoreControls(p);

@@ -138,72 +138,183 @@ std::vector<char> keepMask(const std::vector<int> &map) {
 // ---------------------------------------------------------------------------
 // NameTable
 
+NameTable::NameTable(const NameTable &o)
+    : code_(o.code_),
+      strings_(o.strings_),
+      freeSlots_(o.freeSlots_),
+      index_(o.index_),
+      maxLen_(o.maxLen_),
+      maxNumber_(o.maxNumber_),
+      anyNumbered_(o.anyNumbered_),
+      prefix_(o.prefix_) {}
+
+NameTable &NameTable::operator=(const NameTable &o) {
+  if (this != &o) {
+    NameTable copy(o);
+    *this = std::move(copy);
+  }
+  return *this;
+}
+
+std::string NameTable::raw(int i) const {
+  uint64_t c = code_[static_cast<size_t>(i)];
+  if (c == 0) return std::string();
+  if (c & kString) return strings_[static_cast<size_t>(c & kValue)];
+  return prefix_ + std::to_string(c & kValue);
+}
+
 std::string NameTable::get(int i) const {
-  const std::string &s = names_[static_cast<size_t>(i)];
-  if (!s.empty()) return s;
+  if (code_[static_cast<size_t>(i)] != 0) return raw(i);
   return std::string(prefix_) + std::to_string(i);
 }
 
+bool NameTable::numberOf(std::string_view name, uint64_t *number) const {
+  size_t plen = std::strlen(prefix_);
+  if (name.size() <= plen || name.compare(0, plen, prefix_) != 0) return false;
+  std::string_view digits = name.substr(plen);
+  if (digits.size() > 18 || (digits.size() > 1 && digits[0] == '0')) return false;
+  uint64_t n = 0;
+  for (char ch : digits) {
+    if (ch < '0' || ch > '9') return false;
+    n = n * 10 + static_cast<uint64_t>(ch - '0');
+  }
+  if (n >= kMaxNumber) return false;
+  *number = n;
+  return true;
+}
+
+const std::unordered_multimap<uint64_t, int> &NameTable::numberIndex() const {
+  if (!numbers_) {
+    auto idx = std::make_unique<std::unordered_multimap<uint64_t, int>>();
+    if (anyNumbered_)
+      for (size_t k = 0; k < code_.size(); ++k)
+        if (code_[k] & kNumbered) idx->emplace(code_[k] & kValue, static_cast<int>(k));
+    numbers_ = std::move(idx);
+  }
+  return *numbers_;
+}
+
 int NameTable::find(std::string_view name) const {
-  auto [b, e] = index_.equal_range(std::string(name));
   int best = -1;
-  for (auto it = b; it != e; ++it)
-    if (best < 0 || it->second < best) best = it->second;
+  auto lowest = [&best](auto range) {
+    for (auto it = range.first; it != range.second; ++it)
+      if (best < 0 || it->second < best) best = it->second;
+  };
+  uint64_t n;
+  if (numberOf(name, &n)) {
+    if (anyNumbered_) lowest(numberIndex().equal_range(n));
+  } else {
+    lowest(index_.equal_range(std::string(name)));
+  }
   return best;
 }
 
 int NameTable::clash(std::string_view name, int self) const {
-  auto [b, e] = index_.equal_range(std::string(name));
-  for (auto it = b; it != e; ++it)
-    if (it->second != self) return it->second;
-  return -1;
+  auto other = [self](auto range) {
+    for (auto it = range.first; it != range.second; ++it)
+      if (it->second != self) return it->second;
+    return -1;
+  };
+  uint64_t n;
+  if (numberOf(name, &n)) return anyNumbered_ ? other(numberIndex().equal_range(n)) : -1;
+  return other(index_.equal_range(std::string(name)));
 }
 
-void NameTable::append(size_t n) { names_.resize(names_.size() + n); }
+void NameTable::append(size_t n) { code_.resize(code_.size() + n, 0); }
 
-void NameTable::set(int i, std::string name) {
-  std::string &slot = names_[static_cast<size_t>(i)];
-  if (!slot.empty()) {
-    auto [b, e] = index_.equal_range(slot);
+// Takes the name of i away from the indexes and frees its string.
+void NameTable::unset(int i) {
+  uint64_t &c = code_[static_cast<size_t>(i)];
+  if (c & kString) {
+    uint64_t slot = c & kValue;
+    std::string &str = strings_[static_cast<size_t>(slot)];
+    auto [b, e] = index_.equal_range(str);
     for (auto it = b; it != e; ++it)
       if (it->second == i) {
         index_.erase(it);
         break;
       }
+    std::string().swap(str);
+    freeSlots_.push_back(slot);
+  } else if ((c & kNumbered) && numbers_) {
+    auto [b, e] = numbers_->equal_range(c & kValue);
+    for (auto it = b; it != e; ++it)
+      if (it->second == i) {
+        numbers_->erase(it);
+        break;
+      }
   }
-  slot = std::move(name);
-  if (!slot.empty()) {
-    index_.emplace(slot, i);
-    maxLen_ = std::max(maxLen_, slot.size());
+  c = 0;
+}
+
+void NameTable::set(int i, std::string name) {
+  uint64_t n;
+  if (numberOf(name, &n)) {
+    setNumber(i, n);
+    return;
   }
+  unset(i);
+  if (name.empty()) return;
+  uint64_t slot;
+  if (!freeSlots_.empty()) {
+    slot = freeSlots_.back();
+    strings_[static_cast<size_t>(slot)] = std::move(name);
+    freeSlots_.pop_back();
+  } else {
+    slot = strings_.size();
+    strings_.push_back(std::move(name));
+  }
+  const std::string &str = strings_[static_cast<size_t>(slot)];
+  index_.emplace(str, i);
+  maxLen_ = std::max(maxLen_, str.size());
+  code_[static_cast<size_t>(i)] = kString | slot;
+}
+
+void NameTable::setNumber(int i, uint64_t number) {
+  unset(i);
+  code_[static_cast<size_t>(i)] = kNumbered | number;
+  anyNumbered_ = true;
+  maxNumber_ = std::max(maxNumber_, number);
+  if (numbers_) numbers_->emplace(number, i);
 }
 
 void NameTable::compact(const std::vector<char> &keep) {
   size_t out = 0;
-  for (size_t k = 0; k < names_.size(); ++k)
+  for (size_t k = 0; k < code_.size(); ++k) {
     if (keep[k]) {
-      if (out != k) names_[out] = std::move(names_[k]);
-      ++out;
+      code_[out++] = code_[k];
+    } else if (code_[k] & kString) {
+      uint64_t slot = code_[k] & kValue;
+      std::string().swap(strings_[static_cast<size_t>(slot)]);
+      freeSlots_.push_back(slot);
     }
-  names_.resize(out);
+  }
+  code_.resize(out);
   reindex();
 }
 
 void NameTable::clear() {
-  names_.clear();
+  code_.clear();
+  strings_.clear();
+  freeSlots_.clear();
   index_.clear();
+  numbers_.reset();
   maxLen_ = 0;
+  maxNumber_ = 0;
+  anyNumbered_ = false;
 }
 
 void NameTable::reindex() {
   index_.clear();
-  for (size_t k = 0; k < names_.size(); ++k)
-    if (!names_[k].empty()) index_.emplace(names_[k], static_cast<int>(k));
+  numbers_.reset();
+  for (size_t k = 0; k < code_.size(); ++k)
+    if (code_[k] & kString) index_.emplace(strings_[static_cast<size_t>(code_[k] & kValue)], static_cast<int>(k));
 }
 
 size_t NameTable::maxLength() const {
-  size_t def = names_.empty() ? 0 : std::strlen(prefix_) + std::to_string(names_.size() - 1).size();
-  return std::max(maxLen_, def);
+  size_t def = code_.empty() ? 0 : std::strlen(prefix_) + std::to_string(code_.size() - 1).size();
+  size_t num = anyNumbered_ ? std::strlen(prefix_) + std::to_string(maxNumber_).size() : 0;
+  return std::max({maxLen_, def, num});
 }
 
 // ---------------------------------------------------------------------------
@@ -432,7 +543,10 @@ void ProblemStore::addRows(int m, int64_t nz, const char *type, const double *rh
     rhs.push_back(type[i] == 'N' || !rhs_ ? 0.0 : rhs_[i]);
     range.push_back(type[i] == 'R' && range_ ? range_[i] : 0.0);
     indicators.emplace_back();
+    // One allocation of the row's own length: growing it entry by entry
+    // would copy it several times and leave up to half of it unused.
     std::vector<MatEntry> r;
+    r.reserve(static_cast<size_t>(groupEnd(start, i, m, nz) - groupBegin(start, i)));
     for (int64_t k = groupBegin(start, i); k < groupEnd(start, i, m, nz); ++k) r.push_back({colind[k], val[k]});
     normaliseRow(r);
     rows.push_back(std::move(r));
@@ -1061,31 +1175,86 @@ void ProblemStore::delPwlCons(int n, const int *idx) {
 }
 
 void ProblemStore::addNames(int kind, const char *buf, int first, int last) {
+  addNumberedNames(kind, "", nullptr, buf, first, last);
+}
+
+void ProblemStore::addNumberedNames(int kind, const char *prefix, const int64_t *numbers, const char *buf,
+                                    int first, int last) {
   NameTable &t = names(kind);
   int cnt = count(kind);
   if (first < 0 || last < first || last >= cnt)
     fail(kErrArgument, "The name range %d..%d is empty or outside 0..%d", first, last, cnt - 1);
-  if (!buf) fail(kErrArgument, "The name buffer is null");
-  std::vector<std::string> given;
+  if (!prefix) fail(kErrArgument, "The name prefix is null");
+  size_t n = static_cast<size_t>(last - first) + 1;
+  // Each name as a number (the table's prefix and a plain decimal number) or
+  // a string.
+  bool samePrefix = std::strcmp(prefix, t.prefix()) == 0;
+  std::vector<uint64_t> num(n, 0);
+  std::vector<char> isNum(n, 0);
+  std::vector<std::string> given(n);
   const char *p = buf;
-  for (int i = first; i <= last; ++i) {
-    given.emplace_back(p);
-    p += given.back().size() + 1;
+  for (size_t k = 0; k < n; ++k) {
+    int64_t v = numbers ? numbers[k] : -1;
+    if (v >= 0) {
+      if (samePrefix && static_cast<uint64_t>(v) < NameTable::kMaxNumber) {
+        num[k] = static_cast<uint64_t>(v);
+        isNum[k] = 1;
+      } else {
+        given[k] = prefix + std::to_string(v);
+      }
+      continue;
+    }
+    if (!p) fail(kErrArgument, "The name buffer is null");
+    given[k].assign(p);
+    p += given[k].size() + 1;
+    isNum[k] = t.numberOf(given[k], &num[k]) ? 1 : 0;
   }
   if (uniqueNames) {
     // Names must differ from every other object's and from each other.
+    // Numbers that ascend from above every number stored so far are
+    // distinct without a look at the index.
+    uint64_t above = t.maxNumber();
+    bool fresh = true;
     std::unordered_map<std::string_view, int> batch;
-    for (int i = first; i <= last; ++i) {
-      const std::string &nm = given[static_cast<size_t>(i - first)];
-      if (nm.empty()) continue;
-      auto [it, fresh] = batch.emplace(nm, i);
-      if (!fresh) fail(kErrArgument, "Duplicate name '%s' given to both %d and %d", nm.c_str(), it->second, i);
-      int other = t.clash(nm, i);
+    std::unordered_map<uint64_t, int> batchNum;
+    std::string shown;
+    for (size_t k = 0; k < n; ++k) {
+      int i = first + static_cast<int>(k);
+      int other;
+      if (isNum[k]) {
+        if (fresh && num[k] > above) {
+          above = num[k];
+          continue;
+        }
+        if (fresh) {
+          // From here on every number is checked: the ones before it too.
+          fresh = false;
+          for (size_t j = 0; j < k; ++j)
+            if (isNum[j]) batchNum.emplace(num[j], first + static_cast<int>(j));
+        }
+        auto [it, added] = batchNum.emplace(num[k], i);
+        shown = t.prefix() + std::to_string(num[k]);
+        if (!added) fail(kErrArgument, "Duplicate name '%s' given to both %d and %d", shown.c_str(), it->second, i);
+        other = t.clash(shown, i);
+      } else {
+        const std::string &nm = given[k];
+        if (nm.empty()) continue;
+        auto [it, added] = batch.emplace(nm, i);
+        if (!added) fail(kErrArgument, "Duplicate name '%s' given to both %d and %d", nm.c_str(), it->second, i);
+        shown = nm;
+        other = t.clash(nm, i);
+      }
       if (other >= 0 && (other < first || other > last))
-        fail(kErrArgument, "Name '%s' of %d is already used by %d", nm.c_str(), i, other);
+        fail(kErrArgument, "Name '%s' of %d is already used by %d", shown.c_str(), i, other);
     }
   }
-  for (int i = first; i <= last; ++i) t.set(i, std::move(given[static_cast<size_t>(i - first)]));
+  for (size_t k = 0; k < n; ++k) {
+    int i = first + static_cast<int>(k);
+    if (isNum[k])
+      t.setNumber(i, num[k]);
+    else
+      t.set(i, std::move(given[k]));
+  }
   touch();
 }
 

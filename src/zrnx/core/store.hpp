@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -107,10 +108,25 @@ enum NameKind : int {
 
 // Names of one kind of object, with lookup.  An empty name means "unnamed";
 // such objects are reported under a generated default name.
+//
+// A name made of the table's prefix and a number in plain decimal ("C17"
+// among columns) is kept as that number, 8 bytes, and written out only when
+// it is read: that is what most names are (the modelling layer names every
+// object it adds this way), and a problem of a million columns so named
+// would otherwise keep a million strings and their hash entries.  Other
+// names are kept as strings.  Both kinds are found by name; the index of the
+// numbered ones is built on the first lookup that needs it.
 class NameTable {
  public:
-  size_t size() const { return names_.size(); }
-  const std::string &raw(int i) const { return names_[static_cast<size_t>(i)]; }
+  NameTable() = default;
+  NameTable(const NameTable &o);
+  NameTable &operator=(const NameTable &o);
+  NameTable(NameTable &&) = default;
+  NameTable &operator=(NameTable &&) = default;
+
+  size_t size() const { return code_.size(); }
+  // The stored name, empty for an unnamed object.
+  std::string raw(int i) const;
   // The name as reported: the stored one or the default (prefix + index).
   std::string get(int i) const;
   // Index of an explicitly named object (the lowest when there are
@@ -120,18 +136,43 @@ class NameTable {
   int clash(std::string_view name, int self) const;
   void append(size_t n);
   void set(int i, std::string name);
+  // Names i the prefix followed by number (the same as set with the name
+  // written out); number < kMaxNumber.
+  void setNumber(int i, uint64_t number);
+  // The number that `name` stands for when it is the prefix followed by a
+  // plain decimal number below kMaxNumber (no sign, no leading zero).
+  bool numberOf(std::string_view name, uint64_t *number) const;
+  // Largest number any entry was given (0 when none): a bound on the
+  // numbers now stored.
+  uint64_t maxNumber() const { return maxNumber_; }
   // Keep the entries whose keep[i] is true, renumbering the rest.
   void compact(const std::vector<char> &keep);
   void clear();
   // Longest stored or default name, in bytes.
   size_t maxLength() const;
   void setPrefix(const char *p) { prefix_ = p; }
+  const char *prefix() const { return prefix_; }
+
+  static constexpr uint64_t kMaxNumber = uint64_t{1} << 62;
 
  private:
+  // Per entry: 0 unnamed, kNumbered | number, or kString | slot in strings_.
+  static constexpr uint64_t kNumbered = uint64_t{1} << 62;
+  static constexpr uint64_t kString = uint64_t{2} << 62;
+  static constexpr uint64_t kValue = kNumbered - 1;
+  void unset(int i);
   void reindex();
-  std::vector<std::string> names_;
-  std::unordered_multimap<std::string, int> index_;
-  size_t maxLen_ = 0;
+  const std::unordered_multimap<uint64_t, int> &numberIndex() const;
+  std::vector<uint64_t> code_;
+  std::vector<std::string> strings_;
+  std::vector<uint64_t> freeSlots_;
+  std::unordered_multimap<std::string, int> index_;  // string names
+  // number -> index of the numbered names; built when first needed, then
+  // kept up to date (null until then).
+  mutable std::unique_ptr<std::unordered_multimap<uint64_t, int>> numbers_;
+  size_t maxLen_ = 0;  // longest string name
+  uint64_t maxNumber_ = 0;
+  bool anyNumbered_ = false;
   const char *prefix_ = "";
 };
 
@@ -295,6 +336,10 @@ class ProblemStore {
   // ---- names -----------------------------------------------------------------
   // Names first..last from a buffer of consecutive zero-terminated strings.
   void addNames(int kind, const char *buf, int first, int last);
+  // Names first..last, name i being prefix followed by numbers[i - first]
+  // when that is >= 0 and otherwise the next string of buf (as addNames).
+  void addNumberedNames(int kind, const char *prefix, const int64_t *numbers, const char *buf, int first,
+                        int last);
   int count(int kind) const;  // number of objects of a name kind
   // Longest name of any kind (stored or default), in units of 8 bytes, >= 1.
   int nameUnits() const;

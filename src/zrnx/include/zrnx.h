@@ -272,6 +272,13 @@ ZRNX_API int ZRNXdelsets(ZRNXprob prob, int nsets, const int *setind);
    name.  With control 8035 on, a name used by another object of the same
    kind is an error. */
 ZRNX_API int ZRNXaddnames(ZRNXprob prob, int type, const char *names, int first, int last);
+/* The same for names that are mostly a prefix and a number: name i is prefix
+   followed by numbers[i - first] in decimal when that is >= 0, and otherwise
+   the next string of the buffer names (which may be null when no number is
+   negative).  The library keeps such names as numbers and writes them out
+   only when they are read. */
+ZRNX_API int ZRNXaddnumberednames(ZRNXprob prob, int type, const char *prefix, const int64_t *numbers,
+                                  const char *names, int first, int last);
 ZRNX_API int ZRNXaddsetnames(ZRNXprob prob, const char *names, int first, int last);
 ZRNX_API int ZRNXsetprobname(ZRNXprob prob, const char *probname);
 
