@@ -32,3 +32,22 @@ def textbook_lp():
 @pytest.fixture
 def textbook():
     return textbook_lp()
+
+
+def market_split(rows=5, cols=40, seed=12345, name="market"):
+    """A market-split MIP: equality rows with random weights over binaries plus
+    slack columns; branch and bound needs minutes to prove its optimum."""
+    a = []
+    for _ in range(rows * cols):
+        seed = (seed * 1103515245 + 12345) % 2**31
+        a.append(seed % 100)
+    x = [zarnex.var(vartype=zarnex.binary) for _ in range(cols)]
+    up, down = [zarnex.var() for _ in range(rows)], [zarnex.var() for _ in range(rows)]
+    p = zarnex.problem(name=name)
+    p.setOutputEnabled(False)
+    p.addVariable(x, up, down)
+    for i in range(rows):
+        r = a[i * cols:(i + 1) * cols]
+        p.addConstraint(zarnex.Sum(r[j] * x[j] for j in range(cols)) + up[i] - down[i] == sum(r) // 2)
+    p.setObjective(zarnex.Sum(up) + zarnex.Sum(down))
+    return p

@@ -6,6 +6,7 @@ import time
 import pytest
 
 import zarnex
+from conftest import market_split
 
 BUILTIN = ["dual_simplex LPALGORITHM=2", "primal_simplex LPALGORITHM=1", "barrier LPALGORITHM=3",
            "no_presolve PRESOLVE=0", "dual_simplex_no_presolve LPALGORITHM=2 PRESOLVE=0", "no_scaling SCALING=0",
@@ -156,27 +157,8 @@ def test_a_zero_budget_is_refused(textbook):
         p.tune()
 
 
-def market_split(rows=4, cols=30, seed=777):
-    """Equality rows with random weights over binaries plus slack columns: branch
-    and bound needs far longer than the budgets here to prove the optimum."""
-    a = []
-    for _ in range(rows * cols):
-        seed = (seed * 1103515245 + 12345) % 2**31
-        a.append(seed % 100)
-    x = [zarnex.var(vartype=zarnex.binary) for _ in range(cols)]
-    up, down = [zarnex.var() for _ in range(rows)], [zarnex.var() for _ in range(rows)]
-    p = zarnex.problem(name="split")
-    p.setOutputEnabled(False)
-    p.addVariable(x, up, down)
-    for i in range(rows):
-        r = a[i * cols:(i + 1) * cols]
-        p.addConstraint(zarnex.Sum(r[j] * x[j] for j in range(cols)) + up[i] - down[i] == sum(r) // 2)
-    p.setObjective(zarnex.Sum(up) + zarnex.Sum(down))
-    return p
-
-
 def test_mip_trials_stopped_at_their_limit_are_measured_by_gap_and_bound(tmp_path):
-    p = market_split()
+    p = market_split(rows=4, cols=30, seed=777, name="split")
     p.controls.tunermaxtime = 1.5
     p.controls.tunerresultfile = str(tmp_path / "split.tun")
     start = time.monotonic()

@@ -7,6 +7,7 @@ import time
 import pytest
 
 import zarnex
+from conftest import market_split
 from zarnex.enums import SolveStatus
 
 
@@ -136,24 +137,6 @@ def test_handler_error_surfaces_from_the_solve():
     zarnex.addcbmsghandler(bad, None, 0)
     with pytest.raises(RuntimeError, match="^handler failed$"):
         small_lp("failing").solve()
-
-
-def market_split(m=5, n=40, seed=12345):
-    """A market-split MIP: branch and bound needs minutes on it."""
-    a = []
-    for _ in range(m * n):
-        seed = (seed * 1103515245 + 12345) % 2**31
-        a.append(seed % 100)
-    x = [zarnex.var(vartype=zarnex.binary) for _ in range(n)]
-    up, down = [zarnex.var() for _ in range(m)], [zarnex.var() for _ in range(m)]
-    p = zarnex.problem(name="market")
-    p.setOutputEnabled(False)
-    p.addVariable(x, up, down)
-    rows = [a[i * n:(i + 1) * n] for i in range(m)]
-    p.addConstraint([sum(r[j] * x[j] for j in range(n)) + up[i] - down[i] == sum(r) // 2
-                     for i, r in enumerate(rows)])
-    p.setObjective(sum(up) + sum(down))
-    return p
 
 
 @pytest.mark.parametrize("error", [RuntimeError("handler failed"), KeyboardInterrupt("stop")])
