@@ -62,6 +62,25 @@ int rowcolmap_set(rowcolmap *m, uint64_t key, int64_t index) {
   return 0;
 }
 
+int rowcolmap_add(rowcolmap *m, uint64_t key, int64_t index) {
+  if (m == nullptr) return -1;
+  try {
+    return m->table.try_emplace(key, m->stored(index)).second ? 0 : 1;
+  } catch (...) {
+    return -1;
+  }
+}
+
+int rowcolmap_reserve(rowcolmap *m, size_t n) {
+  if (m == nullptr) return -1;
+  try {
+    m->table.reserve(m->table.size() + n);
+  } catch (...) {
+    return -1;
+  }
+  return 0;
+}
+
 int rowcolmap_get(const rowcolmap *m, uint64_t key, int64_t *index) {
   if (m == nullptr) return -1;
   auto it = m->table.find(key);
