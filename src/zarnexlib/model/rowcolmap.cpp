@@ -74,7 +74,12 @@ int rowcolmap_add(rowcolmap *m, uint64_t key, int64_t index) {
 int rowcolmap_reserve(rowcolmap *m, size_t n) {
   if (m == nullptr) return -1;
   try {
-    m->table.reserve(m->table.size() + n);
+    // The table rebuilds itself on every reserve: only when the batch
+    // would take it past its load limit (the bucket count then at least
+    // doubles, so calls of one entry each stay cheap).
+    size_t want = m->table.size() + n;
+    if (static_cast<double>(want) > static_cast<double>(m->table.bucket_count()) * m->table.max_load_factor())
+      m->table.reserve(want);
   } catch (...) {
     return -1;
   }

@@ -503,6 +503,14 @@ PyObject *problem_addConstraint(PyObject *self, PyObject *args) {
   try {
     ConBatch b{p, 0, {}, {}, {}, {}, {}, {}, {}};
     if (zrn_intattrib(p, ZRN_ATTR_ORIGINALROWS, &b.first) != 0) return nullptr;
+    size_t hint = static_cast<size_t>(zrn_visit_count_hint(args));
+    if (rowcolmap_reserve(p->conmap, hint) != 0) throw std::bad_alloc();
+    b.types.reserve(hint);
+    b.rhs.reserve(hint);
+    b.range.reserve(hint);
+    b.start.reserve(hint + 1);
+    b.qstart.reserve(hint + 1);
+    b.names.numbers.reserve(hint);
     if (zrn_visit(args, ZRN_VISIT_DEPTH, con_leaf, &b) == ZRN_VISIT_ERROR) {
       SavedError saved;
       rollback_appended(p, KIND_ROWS, list_start);

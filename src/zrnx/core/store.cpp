@@ -464,6 +464,17 @@ void ProblemStore::load(const char *name, int ncols_, int nrows_, const char *rt
   *this = std::move(fresh);
 }
 
+namespace {
+
+// Room for total elements before a batch is appended, at least doubling the
+// capacity, so that batches of one element each still grow it geometrically.
+template <class V>
+void growFor(V &v, size_t total) {
+  if (total > v.capacity()) v.reserve(std::max(total, 2 * v.capacity()));
+}
+
+}  // namespace
+
 void ProblemStore::addCols(int n, int64_t nz, const double *obj, const int64_t *start,
                            const int *rowind, const double *val, const double *lb_,
                            const double *ub_) {
@@ -485,6 +496,14 @@ void ProblemStore::addCols(int n, int64_t nz, const double *obj, const int64_t *
   }
   int c0 = ncols();
   if (static_cast<int64_t>(c0) + n > INT32_MAX) fail(kErrArgument, "Too many columns");
+  // Room for the whole batch first: a large batch would otherwise regrow
+  // every per-column array several times.
+  size_t total = static_cast<size_t>(c0) + static_cast<size_t>(n);
+  growFor(lb, total);
+  growFor(ub, total);
+  growFor(threshold, total);
+  growFor(coltype, total);
+  for (auto &o : objectives) growFor(o.coef, total);
   for (int j = 0; j < n; ++j) {
     lb.push_back(lb_ ? lb_[j] : 0.0);
     ub.push_back(ub_ ? ub_[j] : ZRNX_INFINITY);
@@ -538,6 +557,12 @@ void ProblemStore::addRows(int m, int64_t nz, const char *type, const double *rh
     checkFinite(val[k], "Coefficient of matrix entry", k);
   }
   if (static_cast<int64_t>(nrows()) + m > INT32_MAX) fail(kErrArgument, "Too many rows");
+  size_t total = static_cast<size_t>(nrows()) + static_cast<size_t>(m);
+  growFor(rowtype, total);
+  growFor(rhs, total);
+  growFor(range, total);
+  growFor(indicators, total);
+  growFor(rows, total);
   for (int i = 0; i < m; ++i) {
     rowtype.push_back(type[i]);
     rhs.push_back(type[i] == 'N' || !rhs_ ? 0.0 : rhs_[i]);
