@@ -293,7 +293,9 @@ int var_leaf_checked(VarBatch *b, PyObject *leaf, var_s *v) {
 // in the problem).
 int finish_columns(problem_s *p, const VarBatch &b, const std::vector<int> &cols) {
   int n = static_cast<int>(cols.size());
-  if (zrnxapi::CallLib(ZRNXchgcoltype, p->prob, n, cols.data(), b.types.data()) != 0) return -1;
+  // New columns are continuous: the types go over only when some are not.
+  bool all_continuous = std::all_of(b.types.begin(), b.types.end(), [](char t) { return t == 'C'; });
+  if (!all_continuous && zrnxapi::CallLib(ZRNXchgcoltype, p->prob, n, cols.data(), b.types.data()) != 0) return -1;
   if (send_names(p, ZRN_NAMES_COLS, COL_PREFIX, b.names, cols.front(), cols.back()) != 0) return -1;
   std::vector<int> tcols;
   std::vector<double> tvals;
