@@ -1216,7 +1216,9 @@ void ProblemStore::addNumberedNames(int kind, const char *prefix, const int64_t 
   bool samePrefix = std::strcmp(prefix, t.prefix()) == 0;
   std::vector<uint64_t> num(n, 0);
   std::vector<char> isNum(n, 0);
-  std::vector<std::string> given(n);
+  // The string names in order, one for each k that is not a number (a batch
+  // of default names has none and allocates nothing for them).
+  std::vector<std::string> given;
   const char *p = buf;
   for (size_t k = 0; k < n; ++k) {
     int64_t v = numbers ? numbers[k] : -1;
@@ -1225,14 +1227,15 @@ void ProblemStore::addNumberedNames(int kind, const char *prefix, const int64_t 
         num[k] = static_cast<uint64_t>(v);
         isNum[k] = 1;
       } else {
-        given[k] = prefix + std::to_string(v);
+        given.push_back(prefix + std::to_string(v));
       }
       continue;
     }
     if (!p) fail(kErrArgument, "The name buffer is null");
-    given[k].assign(p);
-    p += given[k].size() + 1;
-    isNum[k] = t.numberOf(given[k], &num[k]) ? 1 : 0;
+    std::string name(p);
+    p += name.size() + 1;
+    isNum[k] = t.numberOf(name, &num[k]) ? 1 : 0;
+    if (!isNum[k]) given.push_back(std::move(name));
   }
   if (uniqueNames) {
     // Names must differ from every other object's and from each other.
@@ -1243,6 +1246,7 @@ void ProblemStore::addNumberedNames(int kind, const char *prefix, const int64_t 
     std::unordered_map<std::string_view, int> batch;
     std::unordered_map<uint64_t, int> batchNum;
     std::string shown;
+    size_t g = 0;  // next of the string names
     for (size_t k = 0; k < n; ++k) {
       int i = first + static_cast<int>(k);
       int other;
@@ -1262,7 +1266,7 @@ void ProblemStore::addNumberedNames(int kind, const char *prefix, const int64_t 
         if (!added) fail(kErrArgument, "Duplicate name '%s' given to both %d and %d", shown.c_str(), it->second, i);
         other = t.clash(shown, i);
       } else {
-        const std::string &nm = given[k];
+        const std::string &nm = given[g++];
         if (nm.empty()) continue;
         auto [it, added] = batch.emplace(nm, i);
         if (!added) fail(kErrArgument, "Duplicate name '%s' given to both %d and %d", nm.c_str(), it->second, i);
@@ -1273,12 +1277,13 @@ void ProblemStore::addNumberedNames(int kind, const char *prefix, const int64_t 
         fail(kErrArgument, "Name '%s' of %d is already used by %d", shown.c_str(), i, other);
     }
   }
+  size_t g = 0;
   for (size_t k = 0; k < n; ++k) {
     int i = first + static_cast<int>(k);
     if (isNum[k])
       t.setNumber(i, num[k]);
     else
-      t.set(i, std::move(given[k]));
+      t.set(i, std::move(given[g++]));
   }
   touch();
 }
