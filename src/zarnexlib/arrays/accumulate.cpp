@@ -48,9 +48,10 @@ bool is_linear_expression(PyObject *o) {
 
 }  // namespace
 
-bool product_sum::start() {
+bool product_sum::start(size_t terms) {
   acc_.reset(reinterpret_cast<PyObject *>(expression_new()));
   is_expr_ = static_cast<bool>(acc_);
+  if (is_expr_ && terms > 0 && expression_reserve_linear(as_ex(acc_.get()), terms) != 0) return false;
   return is_expr_;
 }
 

@@ -9,8 +9,9 @@
 
 class product_sum {
  public:
-  // Starts a new empty expression; false with MemoryError set on failure.
-  bool start();
+  // Starts a new empty expression with room for terms linear terms (a
+  // hint); false with an error set on failure.
+  bool start(size_t terms = 0);
   // Adds c * b.  0, or -1 with an error set.
   int add(double c, PyObject *b);
   // Adds a * b, either of which may be a number.  0, or -1.

@@ -142,8 +142,18 @@ int multiply_model(const char *A, const char *B, char *C, const product_shape &s
       for (npy_intp j = 0; j < s.cols; ++j) {
         const char *a = A + i * s.inner * ea;
         const char *b = B + (q * s.inner * s.cols + j) * eb;
+        // A numeric factor gives at most one linear term per nonzero (more
+        // only for expression elements): the sum gets that room at once.
+        size_t terms = 0;
+        if constexpr (!is_model(KA) || !is_model(KB)) {
+          const char *na = a, *nb = b;
+          for (npy_intp k = 0; k < s.inner; ++k, na += ea, nb += s.cols * eb) {
+            if constexpr (is_model(KA)) terms += numeric<double, KB>(nb) != 0.0;
+            else terms += numeric<double, KA>(na) != 0.0;
+          }
+        }
         product_sum sum;
-        if (!sum.start()) return -1;
+        if (!sum.start(terms)) return -1;
         for (npy_intp k = 0; k < s.inner; ++k, a += ea, b += s.cols * eb) {
           int rc;
           if constexpr (is_model(KA) && is_model(KB)) rc = sum.add(object_at(a), object_at(b));

@@ -128,6 +128,8 @@ PyObject *expression_copy(PyObject *obj, double f);
 
 int expression_setlinterm(expression_s *e, PyObject *x, double a);
 int expression_addlinterm(expression_s *e, PyObject *x, double a);
+// Room for n linear terms, for a sum whose size is known ahead.
+int expression_reserve_linear(expression_s *e, size_t n);
 int expression_addquadterm(expression_s *e, PyObject *x, PyObject *y, double a);
 int expression_setquadterm(expression_s *e, PyObject *x, PyObject *y, double a);
 // Scales e by f in place.  Steals the reference to e: f = 0 releases it and

@@ -122,6 +122,11 @@ int expression_addlinterm(expression_s *e, PyObject *x, double a) {
   return 0;
 }
 
+int expression_reserve_linear(expression_s *e, size_t n) {
+  if (ensure_linear(e) != 0 || linmap_reserve(e->linear, n) != 0) return model_error_int("Error amending linear expression");
+  return 0;
+}
+
 int expression_addquadterm(expression_s *e, PyObject *x, PyObject *y, double a) {
   if (a == 0.0) return 0;
   if (zrn_check_coefficient(a) != 0) return -1;

@@ -162,6 +162,16 @@ int linmap_add(linmap *m, PyObject *var, double a) {
   return 0;
 }
 
+int linmap_reserve(linmap *m, size_t n) {
+  if (m == nullptr) return -1;
+  try {
+    m->items.reserve(n);
+  } catch (...) {
+    return -1;
+  }
+  return 0;
+}
+
 int linmap_del(linmap *m, PyObject *var) {
   if (m == nullptr || var == nullptr) return -1;
   size_t pos;

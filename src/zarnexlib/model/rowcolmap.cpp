@@ -50,12 +50,43 @@ struct rowcolmap_cursor {
   size_t at = 0;
 };
 
-rowcolmap *rowcolmap_new() { return new (std::nothrow) rowcolmap(); }
+rowcolmap *rowcolmap_new() {
+  rowcolmap *m = new (std::nothrow) rowcolmap();
+  // Serials are mostly consecutive, so they spread over the buckets with
+  // few collisions even when the table is fuller than the default half:
+  // a large batch then takes less than half the memory.
+  if (m != nullptr) m->table.max_load_factor(0.8f);
+  return m;
+}
 
 int rowcolmap_set(rowcolmap *m, uint64_t key, int64_t index) {
   if (m == nullptr) return -1;
   try {
     m->table.insert_or_assign(key, m->stored(index));
+  } catch (...) {
+    return -1;
+  }
+  return 0;
+}
+
+int rowcolmap_add(rowcolmap *m, uint64_t key, int64_t index) {
+  if (m == nullptr) return -1;
+  try {
+    return m->table.try_emplace(key, m->stored(index)).second ? 0 : 1;
+  } catch (...) {
+    return -1;
+  }
+}
+
+int rowcolmap_reserve(rowcolmap *m, size_t n) {
+  if (m == nullptr) return -1;
+  try {
+    // The table rebuilds itself on every reserve: only when the batch
+    // would take it past its load limit (the bucket count then at least
+    // doubles, so calls of one entry each stay cheap).
+    size_t want = m->table.size() + n;
+    if (static_cast<double>(want) > static_cast<double>(m->table.bucket_count()) * m->table.max_load_factor())
+      m->table.reserve(want);
   } catch (...) {
     return -1;
   }

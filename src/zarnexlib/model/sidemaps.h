@@ -78,6 +78,12 @@ int rowcolmap_set(rowcolmap *m, uint64_t key, int64_t index);
 // 0 and the index, or -1 when the key is absent.
 int rowcolmap_get(const rowcolmap *m, uint64_t key, int64_t *index);
 int rowcolmap_has(const rowcolmap *m, uint64_t key);
+// Enters key -> index unless the key is there already, in one lookup: 0 when
+// entered, 1 when present (the map unchanged), -1 when out of memory.
+int rowcolmap_add(rowcolmap *m, uint64_t key, int64_t index);
+// Makes room for n more pairs at once, so that a batch of n entries does not
+// rehash the table as it grows.  0, or -1 when out of memory.
+int rowcolmap_reserve(rowcolmap *m, size_t n);
 // Erases the key if present; absent keys are ignored.  Always 0.
 int rowcolmap_del(rowcolmap *m, uint64_t key);
 size_t rowcolmap_size(const rowcolmap *m);

@@ -44,6 +44,9 @@ int linmap_set(linmap *m, PyObject *var, double a);
 // Adds a to the coefficient of var; a sum of exactly 0.0 erases the entry and
 // releases its reference; a new entry takes a reference to var.
 int linmap_add(linmap *m, PyObject *var, double a);
+// Makes room for n entries in all, for a sum whose size is known ahead.
+// 0, or -1 when out of memory.
+int linmap_reserve(linmap *m, size_t n);
 // Erases the entry of var and releases its reference; -1 when var is absent.
 int linmap_del(linmap *m, PyObject *var);
 // Walks the entries in ascending serial order; var is a borrowed reference.

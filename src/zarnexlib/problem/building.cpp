@@ -240,6 +240,8 @@ int send_names(problem_s *p, int type, const char *prefix, const NameBatch &b, i
                           b.strings.empty() ? static_cast<const char *>(nullptr) : b.strings.data(), first, last);
 }
 
+int var_leaf_checked(VarBatch *b, PyObject *leaf, var_s *v);
+
 int var_leaf(PyObject *leaf, void *ctx) {
   auto *b = static_cast<VarBatch *>(ctx);
   problem_s *p = b->p;
@@ -247,8 +249,27 @@ int var_leaf(PyObject *leaf, void *ctx) {
   var_s *v = reinterpret_cast<var_s *>(leaf);
   uint64_t serial = var_serial(v);
   if (serial == 0) return zrn_model_error("Variable is not initialized");
-  if (rowcolmap_has(p->varmap, serial) == 1) return zrn_model_error("Variable already added to problem");
+  // One lookup both refuses a variable already in the problem and enters
+  // this one; the entry goes again if the variable is refused below.
+  int col = b->first + static_cast<int>(b->types.size());
+  int entered = rowcolmap_add(p->varmap, serial, col);
+  if (entered == 1) return zrn_model_error("Variable already added to problem");
+  if (entered != 0) return zrn_model_error("Could not amend variable map");
+  int rc = -1;
+  try {
+    rc = var_leaf_checked(b, leaf, v);
+  } catch (...) {
+    rowcolmap_del(p->varmap, serial);
+    throw;
+  }
+  if (rc != 0) rowcolmap_del(p->varmap, serial);
+  return rc == 0 ? ZRN_VISIT_CONTINUE : ZRN_VISIT_ERROR;
+}
 
+// The rest of var_leaf, once the variable has its map entry.
+int var_leaf_checked(VarBatch *b, PyObject *leaf, var_s *v) {
+  problem_s *p = b->p;
+  uint64_t serial = var_serial(v);
   int type = var_gettype(v);
   double lb = var_getlb(v), ub = var_getub(v), threshold = var_getthreshold(v);
   if (var_checkbounds(type, &lb, &ub) != 0) return -1;
@@ -260,13 +281,11 @@ int var_leaf(PyObject *leaf, void *ctx) {
   if (add_name(var_storedname(v), serial, "Invalid variable name (must be a string)", &b->names) != 0) return -1;
 
   if (PyList_Append(p->vars, leaf) != 0) return -1;
-  int col = b->first + static_cast<int>(b->types.size());
-  if (rowcolmap_set(p->varmap, serial, col) != 0) return zrn_model_error("Could not amend variable map");
   b->types.push_back(letter);
   b->lb.push_back(lb);
   b->ub.push_back(ub);
   b->threshold.push_back(threshold);
-  return ZRN_VISIT_CONTINUE;
+  return 0;
 }
 
 // The steps after the columns exist: types, names, thresholds and the
@@ -274,7 +293,9 @@ int var_leaf(PyObject *leaf, void *ctx) {
 // in the problem).
 int finish_columns(problem_s *p, const VarBatch &b, const std::vector<int> &cols) {
   int n = static_cast<int>(cols.size());
-  if (zrnxapi::CallLib(ZRNXchgcoltype, p->prob, n, cols.data(), b.types.data()) != 0) return -1;
+  // New columns are continuous: the types go over only when some are not.
+  bool all_continuous = std::all_of(b.types.begin(), b.types.end(), [](char t) { return t == 'C'; });
+  if (!all_continuous && zrnxapi::CallLib(ZRNXchgcoltype, p->prob, n, cols.data(), b.types.data()) != 0) return -1;
   if (send_names(p, ZRN_NAMES_COLS, COL_PREFIX, b.names, cols.front(), cols.back()) != 0) return -1;
   std::vector<int> tcols;
   std::vector<double> tvals;
@@ -311,6 +332,15 @@ PyObject *problem_addVariable(PyObject *self, PyObject *args) {
   if (zrn_intattrib(p, ZRN_ATTR_ORIGINALCOLS, &b.first) != 0) return nullptr;
   Py_ssize_t list_start = PyList_GET_SIZE(p->vars);
   try {
+    // Room for the whole batch at once: arrays of many variables would
+    // otherwise grow the map and the buffers step by step.
+    size_t hint = static_cast<size_t>(zrn_visit_count_hint(args));
+    if (rowcolmap_reserve(p->varmap, hint) != 0) throw std::bad_alloc();
+    b.types.reserve(hint);
+    b.lb.reserve(hint);
+    b.ub.reserve(hint);
+    b.threshold.reserve(hint);
+    b.names.numbers.reserve(hint);
     if (zrn_visit(args, ZRN_VISIT_DEPTH, var_leaf, &b) == ZRN_VISIT_ERROR) {
       SavedError saved;
       rollback_appended(p, KIND_COLS, list_start);
@@ -475,6 +505,14 @@ PyObject *problem_addConstraint(PyObject *self, PyObject *args) {
   try {
     ConBatch b{p, 0, {}, {}, {}, {}, {}, {}, {}};
     if (zrn_intattrib(p, ZRN_ATTR_ORIGINALROWS, &b.first) != 0) return nullptr;
+    size_t hint = static_cast<size_t>(zrn_visit_count_hint(args));
+    if (rowcolmap_reserve(p->conmap, hint) != 0) throw std::bad_alloc();
+    b.types.reserve(hint);
+    b.rhs.reserve(hint);
+    b.range.reserve(hint);
+    b.start.reserve(hint + 1);
+    b.qstart.reserve(hint + 1);
+    b.names.numbers.reserve(hint);
     if (zrn_visit(args, ZRN_VISIT_DEPTH, con_leaf, &b) == ZRN_VISIT_ERROR) {
       SavedError saved;
       rollback_appended(p, KIND_ROWS, list_start);

@@ -92,3 +92,25 @@ int zrn_visit(PyObject *obj, int depth, zrn_leaf_fn leaf, void *ctx) {
   }
   return ZRN_VISIT_CONTINUE;
 }
+
+Py_ssize_t zrn_visit_count_hint(PyObject *args) {
+  if (!PyTuple_Check(args)) return 1;
+  Py_ssize_t total = 0;
+  for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(args); ++i) {
+    PyObject *a = PyTuple_GET_ITEM(args, i);
+    if (PyList_Check(a) || PyTuple_Check(a)) {
+      total += PySequence_Fast_GET_SIZE(a);
+    } else if (zrn_array_holds_objects(a)) {
+      PyRef size(PyObject_GetAttrString(a, "size"));
+      Py_ssize_t n = size ? PyNumber_AsSsize_t(size.get(), nullptr) : -1;
+      if (n < 0) {
+        PyErr_Clear();
+        n = 1;
+      }
+      total += n;
+    } else {
+      total += 1;
+    }
+  }
+  return total;
+}

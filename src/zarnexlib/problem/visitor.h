@@ -16,3 +16,8 @@ using zrn_leaf_fn = int (*)(PyObject *leaf, void *ctx);
 // Walks obj with a depth budget; returns the last leaf result (CONTINUE when
 // the walk ended normally, STOP when a leaf stopped it) or ERROR.
 int zrn_visit(PyObject *obj, int depth, zrn_leaf_fn leaf, void *ctx);
+
+// How many leaves the arguments of a call carry at their top level, cheaply:
+// an array counts its elements, a list or tuple its items, anything else one.
+// Only a hint for reserving room (nested containers count as one).
+Py_ssize_t zrn_visit_count_hint(PyObject *args);

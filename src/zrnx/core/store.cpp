@@ -464,6 +464,17 @@ void ProblemStore::load(const char *name, int ncols_, int nrows_, const char *rt
   *this = std::move(fresh);
 }
 
+namespace {
+
+// Room for total elements before a batch is appended, at least doubling the
+// capacity, so that batches of one element each still grow it geometrically.
+template <class V>
+void growFor(V &v, size_t total) {
+  if (total > v.capacity()) v.reserve(std::max(total, 2 * v.capacity()));
+}
+
+}  // namespace
+
 void ProblemStore::addCols(int n, int64_t nz, const double *obj, const int64_t *start,
                            const int *rowind, const double *val, const double *lb_,
                            const double *ub_) {
@@ -485,6 +496,14 @@ void ProblemStore::addCols(int n, int64_t nz, const double *obj, const int64_t *
   }
   int c0 = ncols();
   if (static_cast<int64_t>(c0) + n > INT32_MAX) fail(kErrArgument, "Too many columns");
+  // Room for the whole batch first: a large batch would otherwise regrow
+  // every per-column array several times.
+  size_t total = static_cast<size_t>(c0) + static_cast<size_t>(n);
+  growFor(lb, total);
+  growFor(ub, total);
+  growFor(threshold, total);
+  growFor(coltype, total);
+  for (auto &o : objectives) growFor(o.coef, total);
   for (int j = 0; j < n; ++j) {
     lb.push_back(lb_ ? lb_[j] : 0.0);
     ub.push_back(ub_ ? ub_[j] : ZRNX_INFINITY);
@@ -538,6 +557,12 @@ void ProblemStore::addRows(int m, int64_t nz, const char *type, const double *rh
     checkFinite(val[k], "Coefficient of matrix entry", k);
   }
   if (static_cast<int64_t>(nrows()) + m > INT32_MAX) fail(kErrArgument, "Too many rows");
+  size_t total = static_cast<size_t>(nrows()) + static_cast<size_t>(m);
+  growFor(rowtype, total);
+  growFor(rhs, total);
+  growFor(range, total);
+  growFor(indicators, total);
+  growFor(rows, total);
   for (int i = 0; i < m; ++i) {
     rowtype.push_back(type[i]);
     rhs.push_back(type[i] == 'N' || !rhs_ ? 0.0 : rhs_[i]);
@@ -1191,7 +1216,9 @@ void ProblemStore::addNumberedNames(int kind, const char *prefix, const int64_t 
   bool samePrefix = std::strcmp(prefix, t.prefix()) == 0;
   std::vector<uint64_t> num(n, 0);
   std::vector<char> isNum(n, 0);
-  std::vector<std::string> given(n);
+  // The string names in order, one for each k that is not a number (a batch
+  // of default names has none and allocates nothing for them).
+  std::vector<std::string> given;
   const char *p = buf;
   for (size_t k = 0; k < n; ++k) {
     int64_t v = numbers ? numbers[k] : -1;
@@ -1200,14 +1227,15 @@ void ProblemStore::addNumberedNames(int kind, const char *prefix, const int64_t 
         num[k] = static_cast<uint64_t>(v);
         isNum[k] = 1;
       } else {
-        given[k] = prefix + std::to_string(v);
+        given.push_back(prefix + std::to_string(v));
       }
       continue;
     }
     if (!p) fail(kErrArgument, "The name buffer is null");
-    given[k].assign(p);
-    p += given[k].size() + 1;
-    isNum[k] = t.numberOf(given[k], &num[k]) ? 1 : 0;
+    std::string name(p);
+    p += name.size() + 1;
+    isNum[k] = t.numberOf(name, &num[k]) ? 1 : 0;
+    if (!isNum[k]) given.push_back(std::move(name));
   }
   if (uniqueNames) {
     // Names must differ from every other object's and from each other.
@@ -1218,6 +1246,7 @@ void ProblemStore::addNumberedNames(int kind, const char *prefix, const int64_t 
     std::unordered_map<std::string_view, int> batch;
     std::unordered_map<uint64_t, int> batchNum;
     std::string shown;
+    size_t g = 0;  // next of the string names
     for (size_t k = 0; k < n; ++k) {
       int i = first + static_cast<int>(k);
       int other;
@@ -1237,7 +1266,7 @@ void ProblemStore::addNumberedNames(int kind, const char *prefix, const int64_t 
         if (!added) fail(kErrArgument, "Duplicate name '%s' given to both %d and %d", shown.c_str(), it->second, i);
         other = t.clash(shown, i);
       } else {
-        const std::string &nm = given[k];
+        const std::string &nm = given[g++];
         if (nm.empty()) continue;
         auto [it, added] = batch.emplace(nm, i);
         if (!added) fail(kErrArgument, "Duplicate name '%s' given to both %d and %d", nm.c_str(), it->second, i);
@@ -1248,12 +1277,13 @@ void ProblemStore::addNumberedNames(int kind, const char *prefix, const int64_t 
         fail(kErrArgument, "Name '%s' of %d is already used by %d", shown.c_str(), i, other);
     }
   }
+  size_t g = 0;
   for (size_t k = 0; k < n; ++k) {
     int i = first + static_cast<int>(k);
     if (isNum[k])
       t.setNumber(i, num[k]);
     else
-      t.set(i, std::move(given[k]));
+      t.set(i, std::move(given[g++]));
   }
   touch();
 }
