@@ -281,14 +281,6 @@ ZRNX_EXPORT int ZRNLgetlasterror(ZRNLprob nlprob, int *code, char *text, int max
 
 // ---- per-problem messages -------------------------------------------------
 
-ZRNX_EXPORT int ZRNXaddcbmessage(ZRNXprob prob, ZRNXmessagecb cb, void *data, int priority) {
-  return callProb(prob, [&](Problem &p) { p.addMessageCb(cb, data, priority); });
-}
-
-ZRNX_EXPORT int ZRNXremovecbmessage(ZRNXprob prob, ZRNXmessagecb cb, void *data) {
-  return callProb(prob, [&](Problem &p) { p.removeMessageCb(cb, data); });
-}
-
 ZRNX_EXPORT int ZRNLsetcbmessage(ZRNLprob nlprob, ZRNLmessagecb cb, void *data) {
   return callNl(nlprob, [&](NlProblem &nl) {
     nl.cb = cb;

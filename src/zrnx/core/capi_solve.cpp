@@ -201,11 +201,11 @@ ZRNX_EXPORT int ZRNXsetlogfile(ZRNXprob prob, const char *filename) {
   return callProb(prob, [&](Problem &p) {
     std::lock_guard lk(logFileMutex);
     LogFile &lf = p.results.logfile;
-    p.removeMessageCb(writeLogLine, &lf);
+    p.callbacks.remove(kCb_message, reinterpret_cast<AnyCb>(&writeLogLine), &lf);
     lf.close();
     if (!filename || !*filename) return;
     if (!lf.open(filename)) fail(kErrArgument, "Could not open the log file '%s' for writing", filename);
-    p.addMessageCb(writeLogLine, &lf, -1000000);
+    p.callbacks.add(kCb_message, reinterpret_cast<AnyCb>(&writeLogLine), &lf, -1000000, true);
   });
 }
 

@@ -131,39 +131,19 @@ CaValue zrnx_problem::attrib(const CaDef &def, const std::vector<CaValue> *snaps
   }
 }
 
-void zrnx_problem::addMessageCb(ZRNXmessagecb fn, void *data, int priority) {
-  if (!fn) fail(kErrArgument, "The message callback is null");
-  std::lock_guard lk(mutex_);
-  auto pos = std::find_if(cbs_.begin(), cbs_.end(), [&](const MessageCb &c) { return c.priority < priority; });
-  cbs_.insert(pos, MessageCb{fn, data, priority});
-}
-
-void zrnx_problem::removeMessageCb(ZRNXmessagecb fn, void *data) {
-  std::lock_guard lk(mutex_);
-  std::erase_if(cbs_, [&](const MessageCb &c) { return (!fn || c.fn == fn) && (!data || c.data == data); });
-}
-
 void zrnx_problem::log(int msgtype, const std::string &text, int msgcode) {
   if (msgcode != 0) {
     auto it = messageStatus.find(msgcode);
     if (it != messageStatus.end() && it->second == 0) return;
   }
-  std::vector<MessageCb> copy;
-  {
-    std::lock_guard lk(mutex_);
-    copy = cbs_;
-  }
-  for (const MessageCb &c : copy) c.fn(this, c.data, text.c_str(), static_cast<int>(text.size()), msgtype);
+  fireCallbacks<ZRNXmessagecb>(callbacks, kCb_message, [&](ZRNXmessagecb f, void *d) {
+    f(this, d, text.c_str(), static_cast<int>(text.size()), msgtype);
+  });
   callGlobalHandlers(this, text.c_str(), msgtype, msgcode > 0 ? msgcode : 1);
 }
 
 void zrnx_problem::flushLog() {
-  std::vector<MessageCb> copy;
-  {
-    std::lock_guard lk(mutex_);
-    copy = cbs_;
-  }
-  for (const MessageCb &c : copy) c.fn(this, c.data, "", 0, 0);
+  fireCallbacks<ZRNXmessagecb>(callbacks, kCb_message, [&](ZRNXmessagecb f, void *d) { f(this, d, "", 0, 0); });
   callGlobalHandlers(this, "", 0, 0);
 }
 

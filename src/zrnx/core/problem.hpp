@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/callbacks.hpp"
 #include "core/catable.hpp"
 #include "core/results.hpp"
 #include "core/store.hpp"
@@ -39,12 +40,6 @@ std::vector<CaValue> caDefaults();
 enum MsgType : int { kMsgInfo = 1, kMsgWarning = 3, kMsgError = 4 };
 
 struct IisList;  // highs/iis.hpp
-
-struct MessageCb {
-  ZRNXmessagecb fn;
-  void *data;
-  int priority;
-};
 
 }  // namespace zrnx
 
@@ -92,9 +87,10 @@ struct zrnx_problem {
   // Resets all results (statuses, objective values, counts of a run).
   void resetResults();
 
+  // ---- callbacks (core/callbacks.hpp), the message event among them ---------
+  zrnx::CallbackRegistry callbacks;
+
   // ---- messages --------------------------------------------------------------
-  void addMessageCb(ZRNXmessagecb fn, void *data, int priority);
-  void removeMessageCb(ZRNXmessagecb fn, void *data);
   // One line to the problem's callbacks and to the global handlers.
   void log(int msgtype, const std::string &text, int msgcode = 0);
   // End of output: callbacks and handlers flush their buffers.
@@ -109,8 +105,7 @@ struct zrnx_problem {
   void clearError();
 
  private:
-  mutable std::mutex mutex_;  // guards the message callbacks and the last error
-  std::vector<zrnx::MessageCb> cbs_;
+  mutable std::mutex mutex_;  // guards the last error
   int errCode_ = 0;
   std::string errText_;
 };

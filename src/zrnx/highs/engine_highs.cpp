@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 
+#include "core/callbacks.hpp"
+#include "core/catable.hpp"
 #include "core/error.hpp"
 #include "core/results.hpp"
 #include "highs/engine.hpp"
@@ -39,6 +41,7 @@ struct RunContext {
   std::string pending;  // text of a log line not yet ended
   int mipSolutions = 0;
   int stopReason = 0;   // set when an interrupt was requested
+  bool userStop = false;  // a miplog or checktime callback asked to stop: every later check stops
 
   void emit(int type, const char *text) {
     pending += text;
@@ -62,7 +65,61 @@ struct RunContext {
       stopReason = kStopCtrlC;
       return true;
     }
+    // Once a callback asked to stop, checktime is not called again in this run.
+    if (userStop || checktimeStops()) {
+      userStop = true;
+      stopReason = kStopUser;
+      return true;
+    }
     return false;
+  }
+  // Every checktime callback runs; a nonzero return of any asks to stop.
+  bool checktimeStops() {
+    bool stop = false;
+    fireCallbacks<ZRNXchecktimecb>(prob->callbacks, kCb_checktime,
+                                   [&](ZRNXchecktimecb f, void *d) { stop = f(prob, d) != 0 || stop; });
+    return stop;
+  }
+  void miplog() {
+    fireCallbacks<ZRNXmiplogcb>(prob->callbacks, kCb_miplog, [&](ZRNXmiplogcb f, void *d) {
+      if (f(prob, d) != 0) userStop = true;
+    });
+  }
+  // The intsol callbacks, with the new incumbent (engine columns; the user's
+  // come first) as the problem's integer solution and mipobjval while they
+  // run.  What the problem held before comes back afterwards.
+  void intsol(const double *x, size_t nx) {
+    if (prob->callbacks.empty(kCb_intsol)) return;
+    const ProblemStore &s = prob->store;
+    const size_t n = static_cast<size_t>(s.ncols());
+    if (!x || nx < n) return;
+    SolveResults &res = prob->results;
+    struct Saved {
+      bool haveMip;
+      uint64_t version;
+      std::vector<double> mipx, mipslack;
+      CaValue obj;
+    } saved{res.haveMip, res.version, std::move(res.mipx), std::move(res.mipslack),
+            prob->attrib(*findCa(ca::kMipObjVal))};
+    res.mipx.assign(x, x + n);
+    res.mipslack.assign(static_cast<size_t>(s.nrows()), 0.0);
+    computeSlacks(s, res.mipx.data(), res.mipslack.data());
+    res.haveMip = true;
+    res.version = s.version;
+    prob->setDblAttrib(ca::kMipObjVal, objectiveValue(s, 0, res.mipx.data()));
+    struct Restore {
+      SolveResults &res;
+      Problem &p;
+      Saved &saved;
+      ~Restore() {
+        res.haveMip = saved.haveMip;
+        res.version = saved.version;
+        res.mipx = std::move(saved.mipx);
+        res.mipslack = std::move(saved.mipslack);
+        p.setDblAttrib(ca::kMipObjVal, saved.obj.d);
+      }
+    } restore{res, *prob, saved};
+    fireCallbacks<ZRNXintsolcb>(prob->callbacks, kCb_intsol, [&](ZRNXintsolcb f, void *d) { f(prob, d); });
   }
 };
 
@@ -81,7 +138,11 @@ void callback(int type, const char *message, const HighsCallbackDataOut *out, Hi
         if (message) ctx->emit(mt, message);
         break;
       }
-      case kHighsCallbackMipImprovingSolution: ++ctx->mipSolutions; break;
+      case kHighsCallbackMipImprovingSolution:
+        ++ctx->mipSolutions;
+        if (out) ctx->intsol(out->mip_solution, static_cast<size_t>(std::max<HighsInt>(out->mip_solution_size, 0)));
+        break;
+      case kHighsCallbackMipLogging: ctx->miplog(); break;
       case kHighsCallbackSimplexInterrupt:
       case kHighsCallbackIpmInterrupt:
       case kHighsCallbackMipInterrupt:
@@ -258,13 +319,14 @@ EngineResult runOnce(Problem &p, const EngineModel &m, const EngineOptions &o) {
   EngineResult r;
   Instance inst;
   void *h = inst.get();
-  RunContext ctx{&p, {}, 0, 0};
+  RunContext ctx{&p, {}, 0, 0, false};
   Highs_setCallback(h, callback, &ctx);
   Highs_startCallback(h, kHighsCallbackLogging);
   Highs_startCallback(h, kHighsCallbackSimplexInterrupt);
   Highs_startCallback(h, kHighsCallbackIpmInterrupt);
   Highs_startCallback(h, kHighsCallbackMipInterrupt);
   Highs_startCallback(h, kHighsCallbackMipImprovingSolution);
+  Highs_startCallback(h, kHighsCallbackMipLogging);
   applyControls(h, p, o);
   passModel(h, m);
   const bool mip = m.isMip();

@@ -220,6 +220,75 @@ ZRNX_API int ZRNXremovecbmessage(ZRNXprob prob, ZRNXmessagecb cb, void *data);
 typedef void (*ZRNLmessagecb)(ZRNLprob nlprob, void *data, const char *msg,
                               int len, int msgtype);
 ZRNX_API int ZRNLsetcbmessage(ZRNLprob nlprob, ZRNLmessagecb cb, void *data);
+
+/* ---- callbacks of the solve ------------------------------------------------
+   Each event has ZRNXaddcb<event>(prob, f, data, priority) and
+   ZRNXremovecb<event>(prob, f, data).  Callbacks run in order of priority,
+   the highest first, and in the order of registration at equal priority.
+   Removing with f null removes every callback of the event; data null
+   matches any user data; removing what is not registered changes nothing.
+   A callback that registers or removes callbacks of its own event while it
+   runs changes only the later firings.  ZRNXcopyprob does not copy
+   callbacks; ZRNXcopycallbacks adds those of src to dest.  Each callback gets
+   the problem being solved as prob.
+   Fired today (HiGHS's run): message (every log line), intsol (each new
+   incumbent of a MIP, readable by ZRNXgetmipsol and the mipobjval attribute
+   while it runs), miplog (each MIP log line; nonzero return stops the solve
+   as a user stop), checktime (at the engine's interrupt checks; nonzero
+   return stops the solve with stop_user).  The others can be registered but
+   do not fire yet: the node events (chgbranchobject, infnode, newnode,
+   nodecutoff, nodelpsolved, optnode, prenode) and preintsol, cutlog,
+   gapnotify, mipthread, destroymt, usersolnotify fire only once the
+   library's own tree search exists; bariteration, barlog, lplog,
+   beforeobjective and afterobjective once the engine path serves them. */
+typedef void (*ZRNXbariterationcb)(ZRNXprob prob, void *data, int *action);
+typedef int (*ZRNXbarlogcb)(ZRNXprob prob, void *data);
+typedef void (*ZRNXchgbranchobjectcb)(ZRNXprob prob, void *data, void *candidate, void **newobject);
+typedef int (*ZRNXcutlogcb)(ZRNXprob prob, void *data);
+typedef void (*ZRNXdestroymtcb)(ZRNXprob prob, void *data);
+typedef void (*ZRNXgapnotifycb)(ZRNXprob prob, void *data, double *relgap, double *absgap,
+                                double *objtarget, double *boundtarget);
+typedef int (*ZRNXmiplogcb)(ZRNXprob prob, void *data);
+typedef void (*ZRNXinfnodecb)(ZRNXprob prob, void *data);
+typedef void (*ZRNXintsolcb)(ZRNXprob prob, void *data);
+typedef int (*ZRNXlplogcb)(ZRNXprob prob, void *data);
+typedef void (*ZRNXmipthreadcb)(ZRNXprob prob, void *data, ZRNXprob threadprob);
+typedef void (*ZRNXnewnodecb)(ZRNXprob prob, void *data, int parentnode, int node, int branch);
+typedef void (*ZRNXnodecutoffcb)(ZRNXprob prob, void *data, int node);
+typedef void (*ZRNXnodelpsolvedcb)(ZRNXprob prob, void *data);
+typedef void (*ZRNXoptnodecb)(ZRNXprob prob, void *data, int *infeasible);
+typedef void (*ZRNXpreintsolcb)(ZRNXprob prob, void *data, int soltype, int *reject, double *cutoff);
+typedef void (*ZRNXprenodecb)(ZRNXprob prob, void *data, int *infeasible);
+typedef void (*ZRNXusersolnotifycb)(ZRNXprob prob, void *data, const char *solname, int status);
+typedef int (*ZRNXchecktimecb)(ZRNXprob prob, void *data);
+typedef void (*ZRNXbeforeobjectivecb)(ZRNXprob prob, void *data);
+typedef void (*ZRNXafterobjectivecb)(ZRNXprob prob, void *data);
+#define ZRNX_DECLARE_CB(ev)                                                             \
+  ZRNX_API int ZRNXaddcb##ev(ZRNXprob prob, ZRNX##ev##cb f, void *data, int priority); \
+  ZRNX_API int ZRNXremovecb##ev(ZRNXprob prob, ZRNX##ev##cb f, void *data);
+ZRNX_DECLARE_CB(bariteration)
+ZRNX_DECLARE_CB(barlog)
+ZRNX_DECLARE_CB(chgbranchobject)
+ZRNX_DECLARE_CB(cutlog)
+ZRNX_DECLARE_CB(destroymt)
+ZRNX_DECLARE_CB(gapnotify)
+ZRNX_DECLARE_CB(miplog)
+ZRNX_DECLARE_CB(infnode)
+ZRNX_DECLARE_CB(intsol)
+ZRNX_DECLARE_CB(lplog)
+ZRNX_DECLARE_CB(mipthread)
+ZRNX_DECLARE_CB(newnode)
+ZRNX_DECLARE_CB(nodecutoff)
+ZRNX_DECLARE_CB(nodelpsolved)
+ZRNX_DECLARE_CB(optnode)
+ZRNX_DECLARE_CB(preintsol)
+ZRNX_DECLARE_CB(prenode)
+ZRNX_DECLARE_CB(usersolnotify)
+ZRNX_DECLARE_CB(checktime)
+ZRNX_DECLARE_CB(beforeobjective)
+ZRNX_DECLARE_CB(afterobjective)
+#undef ZRNX_DECLARE_CB
+ZRNX_API int ZRNXcopycallbacks(ZRNXprob dest, ZRNXprob src);
 /* Message codes: status 0 suppresses the lines with that code, 1 shows them
    (the default). */
 ZRNX_API int ZRNXgetmessagestatus(ZRNXprob prob, int msgcode, int *status);
