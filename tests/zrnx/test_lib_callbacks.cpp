@@ -215,6 +215,54 @@ TEST(Intsol, InterruptFromTheCallbackStopsWithItsReason) {
   EXPECT_EQ(intAttr(p, kSolStatus), kSolFeasible);
 }
 
+int stopAtOnce(ZRNXprob, void *) { return 1; }
+
+TEST(Miplog, NonzeroReturnStopsAHardMipAsAUserStop) {
+  Prob p;
+  loadHard(p);
+  ASSERT_EQ(ZRNXaddcbmiplog(p, stopAtOnce, nullptr, 0), 0) << probError(p);
+  ASSERT_EQ(ZRNXmipoptimize(p, ""), 0) << probError(p);
+  EXPECT_EQ(intAttr(p, kSolveStatus), kStopped);
+  EXPECT_EQ(intAttr(p, kStopReason), kStopUserReason);
+}
+
+// ---- what a callback may not do to its own problem -----------------------------
+
+struct Misuse {
+  int rc = 0;
+  std::string error;
+};
+void solveAgain(ZRNXprob p, void *d) {
+  auto *m = static_cast<Misuse *>(d);
+  if (m->rc) return;
+  m->rc = ZRNXmipoptimize(p, "");
+  m->error = probError(p);
+}
+void addColumn(ZRNXprob p, void *) {
+  double obj = 0, lb = 0, ub = 1;
+  int64_t start[2] = {0, 0};
+  ZRNXaddcols64(p, 1, 0, &obj, start, nullptr, nullptr, &lb, &ub);
+}
+
+TEST(Misuse, SolvingTheProblemInsideItsCallbackIsRefused) {
+  Prob p;
+  load(p, knapsack());
+  Misuse m;
+  ASSERT_EQ(ZRNXaddcbintsol(p, solveAgain, &m, 0), 0) << probError(p);
+  ASSERT_EQ(ZRNXmipoptimize(p, ""), 0) << probError(p);
+  EXPECT_NE(m.rc, 0);
+  EXPECT_EQ(m.error, "A problem cannot be solved from inside one of its own callbacks");
+  EXPECT_DOUBLE_EQ(dblAttr(p, kMipObj), knapsackByEnumeration());  // the outer solve is unharmed
+}
+
+TEST(Misuse, ChangingTheProblemDuringTheSolveFailsTheSolve) {
+  Prob p;
+  load(p, knapsack());
+  ASSERT_EQ(ZRNXaddcbintsol(p, addColumn, nullptr, 0), 0) << probError(p);
+  EXPECT_NE(ZRNXmipoptimize(p, ""), 0);
+  EXPECT_EQ(probError(p), "The problem was changed by a callback during the solve");
+}
+
 // ---- registering and removing from inside a running callback -----------------
 
 struct Reentry {

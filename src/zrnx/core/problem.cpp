@@ -131,6 +131,10 @@ CaValue zrnx_problem::attrib(const CaDef &def, const std::vector<CaValue> *snaps
   }
 }
 
+void zrnx_problem::checkNotInCallback() const {
+  if (callbackDepth.load() > 0) fail(kErrGeneric, "A problem cannot be solved from inside one of its own callbacks");
+}
+
 void zrnx_problem::log(int msgtype, const std::string &text, int msgcode) {
   if (msgcode != 0) {
     auto it = messageStatus.find(msgcode);

@@ -89,6 +89,10 @@ struct zrnx_problem {
 
   // ---- callbacks (core/callbacks.hpp), the message event among them ---------
   zrnx::CallbackRegistry callbacks;
+  // Callbacks of a running solve now on the stack: while above 0 the problem
+  // refuses to be solved again (its run's state is in use).
+  std::atomic<int> callbackDepth{0};
+  void checkNotInCallback() const;
 
   // ---- messages --------------------------------------------------------------
   // One line to the problem's callbacks and to the global handlers.

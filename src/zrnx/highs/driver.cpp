@@ -246,6 +246,7 @@ EngineStatus decideInfeasibleOrUnbounded(Problem &p, const EngineModel &m) {
 }  // namespace
 
 void solveProblem(Problem &p, const char *flags, SolveMode mode) {
+  p.checkNotInCallback();
   Flags f = parseFlags(flags);
   p.resetResults();
   p.results.clearSolution();

@@ -43,7 +43,17 @@ struct RunContext {
   int stopReason = 0;   // set when an interrupt was requested
   bool userStop = false;  // a miplog or checktime callback asked to stop: every later check stops
 
+  // Marks the callbacks of this run as running (Problem::callbackDepth).
+  struct InCallback {
+    Problem &p;
+    explicit InCallback(Problem &q) : p(q) { ++p.callbackDepth; }
+    InCallback(const InCallback &) = delete;
+    InCallback &operator=(const InCallback &) = delete;
+    ~InCallback() { --p.callbackDepth; }
+  };
+
   void emit(int type, const char *text) {
+    InCallback in(*prob);  // the lines go to the message callbacks
     pending += text;
     size_t pos;
     while ((pos = pending.find('\n')) != std::string::npos) {
@@ -52,6 +62,7 @@ struct RunContext {
     }
   }
   void flush() {
+    InCallback in(*prob);
     if (!pending.empty()) prob->log(kMsgInfo, pending);
     pending.clear();
   }
@@ -75,12 +86,14 @@ struct RunContext {
   }
   // Every checktime callback runs; a nonzero return of any asks to stop.
   bool checktimeStops() {
+    InCallback in(*prob);
     bool stop = false;
     fireCallbacks<ZRNXchecktimecb>(prob->callbacks, kCb_checktime,
                                    [&](ZRNXchecktimecb f, void *d) { stop = f(prob, d) != 0 || stop; });
     return stop;
   }
   void miplog() {
+    InCallback in(*prob);
     fireCallbacks<ZRNXmiplogcb>(prob->callbacks, kCb_miplog, [&](ZRNXmiplogcb f, void *d) {
       if (f(prob, d) != 0) userStop = true;
     });
@@ -119,6 +132,7 @@ struct RunContext {
         p.setDblAttrib(ca::kMipObjVal, saved.obj.d);
       }
     } restore{res, *prob, saved};
+    InCallback in(*prob);
     fireCallbacks<ZRNXintsolcb>(prob->callbacks, kCb_intsol, [&](ZRNXintsolcb f, void *d) { f(prob, d); });
   }
 };
@@ -316,6 +330,8 @@ std::string engineVersion() { return Highs_version(); }
 namespace {
 
 EngineResult runOnce(Problem &p, const EngineModel &m, const EngineOptions &o) {
+  p.checkNotInCallback();
+  const uint64_t version = p.store.version;
   EngineResult r;
   Instance inst;
   void *h = inst.get();
@@ -349,6 +365,9 @@ EngineResult runOnce(Problem &p, const EngineModel &m, const EngineOptions &o) {
 
   HighsInt runStatus = Highs_run(h);
   ctx.flush();
+  // The results are copied back by the user's rows and columns as the model
+  // had them: a callback that changed the problem leaves no sound answer.
+  if (p.store.version != version) fail(kErrGeneric, "The problem was changed by a callback during the solve");
   HighsInt ms = Highs_getModelStatus(h);
 
   r.time = Highs_getRunTime(h);
