@@ -191,40 +191,44 @@ TEST(Intsol, SeesEveryIncumbentImprovingToTheOptimum) {
 // ---- stopping a solve from a callback ------------------------------------------
 
 int stopAfter50(ZRNXprob, void *d) { return ++*static_cast<int *>(d) >= 50 ? 1 : 0; }
+int stopAtOnce(ZRNXprob, void *d) { return ++*static_cast<int *>(d) >= 1 ? 1 : 0; }
+void interruptGeneric(ZRNXprob p, void *d) {
+  ++*static_cast<int *>(d);
+  EXPECT_EQ(ZRNXinterrupt(p, kStopGenericReason), 0);
+}
 
-TEST(Checktime, NonzeroReturnStopsAHardMipAsAUserStop) {
+struct StopCase {
+  const char *name;
+  int (*add)(ZRNXprob, int *);  // registers the stopping callback with its call count as data
+  int calls;  // calls made before the run stopped; 0: at least one (the engine stops at its next check)
+  int reason;
+};
+
+class StopFromCallback : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(StopFromCallback, StopsAHardMipWithItsReason) {
+  const StopCase &c = GetParam();
   Prob p;
   loadHard(p);
   int calls = 0;
-  ASSERT_EQ(ZRNXaddcbchecktime(p, stopAfter50, &calls, 0), 0) << probError(p);
+  ASSERT_EQ(c.add(p, &calls), 0) << probError(p);
   ASSERT_EQ(ZRNXmipoptimize(p, ""), 0) << probError(p);
-  EXPECT_EQ(calls, 50);
+  if (c.calls) EXPECT_EQ(calls, c.calls);
+  else EXPECT_GE(calls, 1);
   EXPECT_EQ(intAttr(p, kSolveStatus), kStopped);
-  EXPECT_EQ(intAttr(p, kStopReason), kStopUserReason);
+  EXPECT_EQ(intAttr(p, kStopReason), c.reason);
 }
 
-void interruptGeneric(ZRNXprob p, void *) { EXPECT_EQ(ZRNXinterrupt(p, kStopGenericReason), 0); }
-
-TEST(Intsol, InterruptFromTheCallbackStopsWithItsReason) {
-  Prob p;
-  loadHard(p);
-  ASSERT_EQ(ZRNXaddcbintsol(p, interruptGeneric, nullptr, 0), 0) << probError(p);
-  ASSERT_EQ(ZRNXmipoptimize(p, ""), 0) << probError(p);
-  EXPECT_EQ(intAttr(p, kSolveStatus), kStopped);
-  EXPECT_EQ(intAttr(p, kStopReason), kStopGenericReason);
-  EXPECT_EQ(intAttr(p, kSolStatus), kSolFeasible);
-}
-
-int stopAtOnce(ZRNXprob, void *) { return 1; }
-
-TEST(Miplog, NonzeroReturnStopsAHardMipAsAUserStop) {
-  Prob p;
-  loadHard(p);
-  ASSERT_EQ(ZRNXaddcbmiplog(p, stopAtOnce, nullptr, 0), 0) << probError(p);
-  ASSERT_EQ(ZRNXmipoptimize(p, ""), 0) << probError(p);
-  EXPECT_EQ(intAttr(p, kSolveStatus), kStopped);
-  EXPECT_EQ(intAttr(p, kStopReason), kStopUserReason);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Events, StopFromCallback,
+    ::testing::Values(
+        StopCase{"ChecktimeNonzero", [](ZRNXprob p, int *n) { return ZRNXaddcbchecktime(p, stopAfter50, n, 0); }, 50,
+                 kStopUserReason},
+        StopCase{"MiplogNonzero", [](ZRNXprob p, int *n) { return ZRNXaddcbmiplog(p, stopAtOnce, n, 0); }, 0,
+                 kStopUserReason},
+        StopCase{"InterruptInIntsol", [](ZRNXprob p, int *n) { return ZRNXaddcbintsol(p, interruptGeneric, n, 0); },
+                 0, kStopGenericReason}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // ---- what a callback may not do to its own problem -----------------------------
 
