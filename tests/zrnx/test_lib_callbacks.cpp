@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -229,6 +230,39 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"InterruptInIntsol", [](ZRNXprob p, int *n) { return ZRNXaddcbintsol(p, interruptGeneric, n, 0); },
                  0, kStopGenericReason}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// ---- beforeobjective / afterobjective around each objective of a sequence -----
+
+struct Sequence {
+  std::string seen;
+  std::vector<double> x;  // the knapsack solution read after each objective
+};
+void beforeObj(ZRNXprob, void *d) { static_cast<Sequence *>(d)->seen += 'B'; }
+void afterObj(ZRNXprob p, void *d) {
+  auto *s = static_cast<Sequence *>(d);
+  s->seen += 'A';
+  std::vector<double> x(kValue.size());
+  EXPECT_EQ(ZRNXgetmipsol(p, x.data(), nullptr), 0) << probError(p);
+  s->x.push_back(std::inner_product(x.begin(), x.end(), kValue.begin(), 0.0));
+}
+
+TEST(Objectives, BeforeAndAfterEachObjectiveOfASequence) {
+  Prob p;
+  load(p, knapsack());
+  // A second objective of lower priority: the fewest items among the best packings.
+  std::vector<int> cols(kValue.size());
+  std::vector<double> minusOne(kValue.size(), -1.0);
+  for (size_t j = 0; j < cols.size(); ++j) cols[j] = static_cast<int>(j);
+  ASSERT_EQ(ZRNXaddobj(p, static_cast<int>(cols.size()), cols.data(), minusOne.data(), -1, 1.0), 0) << probError(p);
+  Sequence s;
+  ASSERT_EQ(ZRNXaddcbbeforeobjective(p, beforeObj, &s, 0), 0) << probError(p);
+  ASSERT_EQ(ZRNXaddcbafterobjective(p, afterObj, &s, 0), 0) << probError(p);
+  ASSERT_EQ(ZRNXmipoptimize(p, ""), 0) << probError(p);
+  EXPECT_EQ(s.seen, "BABA");
+  ASSERT_EQ(s.x.size(), 2u);
+  EXPECT_DOUBLE_EQ(s.x[0], knapsackByEnumeration());
+  EXPECT_DOUBLE_EQ(s.x[1], knapsackByEnumeration());  // the first objective is kept
+}
 
 // ---- what a callback may not do to its own problem -----------------------------
 

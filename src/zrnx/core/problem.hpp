@@ -145,6 +145,19 @@ struct zrnl_problem {
 
 namespace zrnx {
 using Problem = ::zrnx_problem;
+
+// Marks a problem's callbacks as running (zrnx_problem::callbackDepth) for
+// its lifetime.
+class CallbackScope {
+ public:
+  explicit CallbackScope(Problem &p) : p_(p) { ++p_.callbackDepth; }
+  CallbackScope(const CallbackScope &) = delete;
+  CallbackScope &operator=(const CallbackScope &) = delete;
+  ~CallbackScope() { --p_.callbackDepth; }
+
+ private:
+  Problem &p_;
+};
 using NlProblem = ::zrnl_problem;
 
 // Handle checks: throw Error for a null, unknown or destroyed handle.

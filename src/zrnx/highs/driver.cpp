@@ -245,6 +245,21 @@ EngineStatus decideInfeasibleOrUnbounded(Problem &p, const EngineModel &m) {
 
 }  // namespace
 
+namespace {
+
+// beforeobjective/afterobjective around the run of each objective; the
+// sequence goes on from the model as it was, so a callback must not change it.
+void fireObjectiveEvent(Problem &p, int event) {
+  const uint64_t version = p.store.version;
+  {
+    CallbackScope in(p);
+    fireCallbacks<ZRNXafterobjectivecb>(p.callbacks, event, [&](ZRNXafterobjectivecb f, void *d) { f(&p, d); });
+  }
+  if (p.store.version != version) fail(kErrGeneric, "The problem was changed by a callback during the solve");
+}
+
+}  // namespace
+
 void solveProblem(Problem &p, const char *flags, SolveMode mode) {
   p.checkNotInCallback();
   Flags f = parseFlags(flags);
@@ -301,6 +316,7 @@ void solveProblem(Problem &p, const char *flags, SolveMode mode) {
         o.startVals[k] /= scaling.colFactor(o.startCols[k]);
     }
 
+    fireObjectiveEvent(p, kCb_beforeobjective);
     EngineResult r = runEngineModel(p, m, o);
     scaling.unscale(r);
     if (r.status == EngineStatus::InfeasibleOrUnbounded) r.status = decideInfeasibleOrUnbounded(p, m);
@@ -313,6 +329,7 @@ void solveProblem(Problem &p, const char *flags, SolveMode mode) {
     p.objSolveValues.push_back(p.values);
     const CaDef *d = findCa(ca::kObjVal);
     if (d && r.hasPrimal) p.objSolveValues.back()[caIndex(d)].d = r.objective;
+    fireObjectiveEvent(p, kCb_afterobjective);
     if (r.status != EngineStatus::Optimal || g + 1 == groups.size()) break;
 
     // Later objectives keep this one within its tolerance.

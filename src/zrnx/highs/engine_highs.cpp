@@ -43,17 +43,8 @@ struct RunContext {
   int stopReason = 0;   // set when an interrupt was requested
   bool userStop = false;  // a miplog or checktime callback asked to stop: every later check stops
 
-  // Marks the callbacks of this run as running (Problem::callbackDepth).
-  struct InCallback {
-    Problem &p;
-    explicit InCallback(Problem &q) : p(q) { ++p.callbackDepth; }
-    InCallback(const InCallback &) = delete;
-    InCallback &operator=(const InCallback &) = delete;
-    ~InCallback() { --p.callbackDepth; }
-  };
-
   void emit(int type, const char *text) {
-    InCallback in(*prob);  // the lines go to the message callbacks
+    CallbackScope in(*prob);  // the lines go to the message callbacks
     pending += text;
     size_t pos;
     while ((pos = pending.find('\n')) != std::string::npos) {
@@ -62,7 +53,7 @@ struct RunContext {
     }
   }
   void flush() {
-    InCallback in(*prob);
+    CallbackScope in(*prob);
     if (!pending.empty()) prob->log(kMsgInfo, pending);
     pending.clear();
   }
@@ -86,14 +77,14 @@ struct RunContext {
   }
   // Every checktime callback runs; a nonzero return of any asks to stop.
   bool checktimeStops() {
-    InCallback in(*prob);
+    CallbackScope in(*prob);
     bool stop = false;
     fireCallbacks<ZRNXchecktimecb>(prob->callbacks, kCb_checktime,
                                    [&](ZRNXchecktimecb f, void *d) { stop = f(prob, d) != 0 || stop; });
     return stop;
   }
   void miplog() {
-    InCallback in(*prob);
+    CallbackScope in(*prob);
     fireCallbacks<ZRNXmiplogcb>(prob->callbacks, kCb_miplog, [&](ZRNXmiplogcb f, void *d) {
       if (f(prob, d) != 0) userStop = true;
     });
@@ -132,7 +123,7 @@ struct RunContext {
         p.setDblAttrib(ca::kMipObjVal, saved.obj.d);
       }
     } restore{res, *prob, saved};
-    InCallback in(*prob);
+    CallbackScope in(*prob);
     fireCallbacks<ZRNXintsolcb>(prob->callbacks, kCb_intsol, [&](ZRNXintsolcb f, void *d) { f(prob, d); });
   }
 };

@@ -235,12 +235,15 @@ ZRNX_API int ZRNLsetcbmessage(ZRNLprob nlprob, ZRNLmessagecb cb, void *data);
    incumbent of a MIP, readable by ZRNXgetmipsol and the mipobjval attribute
    while it runs), miplog (each MIP log line; nonzero return stops the solve
    as a user stop), checktime (at the engine's interrupt checks; nonzero
-   return stops the solve with stop_user).  The others can be registered but
+   return stops the solve with stop_user), beforeobjective and
+   afterobjective (around the run of each objective of a sequence; after
+   it, that run's results are readable).  The others can be registered but
    do not fire yet: the node events (chgbranchobject, infnode, newnode,
    nodecutoff, nodelpsolved, optnode, prenode) and preintsol, cutlog,
    gapnotify, mipthread, destroymt, usersolnotify fire only once the
-   library's own tree search exists; bariteration, barlog, lplog,
-   beforeobjective and afterobjective once the engine path serves them. */
+   library's own tree search exists; bariteration, barlog and lplog once the
+   engine path serves them.  A callback may not solve its own problem (the
+   inner solve fails) nor change it (the solve fails). */
 typedef void (*ZRNXbariterationcb)(ZRNXprob prob, void *data, int *action);
 typedef int (*ZRNXbarlogcb)(ZRNXprob prob, void *data);
 typedef void (*ZRNXchgbranchobjectcb)(ZRNXprob prob, void *data, void *candidate, void **newobject);
