@@ -189,6 +189,34 @@ TEST(Intsol, SeesEveryIncumbentImprovingToTheOptimum) {
   EXPECT_DOUBLE_EQ(inc.objs.back(), best);
 }
 
+void keepLast(ZRNXprob p, void *d) {
+  auto *x = static_cast<std::vector<double> *>(d);
+  EXPECT_EQ(ZRNXgetmipsol(p, x->data(), nullptr), 0) << probError(p);
+}
+
+TEST(Intsol, IncumbentIsInTheUsersUnitsUnderScaling) {
+  // max 3x + 2y, x integer in [0, 10], y in [0, 7.5], x + y <= 12.3: x = 10, y = 2.3.
+  Prob p;
+  Model m;
+  m.sense = -1;
+  m.obj = {3, 2};
+  m.lb = {0, 0};
+  m.ub = {10, 7.5};
+  m.types = "IC";
+  m.rows.push_back(Row{'L', 12.3, {{0, 1.0}, {1, 1.0}}});
+  load(p, m);
+  int colscale[2] = {0, 3};
+  ASSERT_EQ(ZRNXscale(p, nullptr, colscale), 0) << probError(p);
+  std::vector<double> last(2, NAN), final(2, NAN);
+  ASSERT_EQ(ZRNXaddcbintsol(p, keepLast, &last, 0), 0) << probError(p);
+  ASSERT_EQ(ZRNXmipoptimize(p, ""), 0) << probError(p);
+  ASSERT_EQ(ZRNXgetmipsol(p, final.data(), nullptr), 0) << probError(p);
+  EXPECT_NEAR(final[0], 10.0, 1e-9);
+  EXPECT_NEAR(final[1], 2.3, 1e-9);
+  EXPECT_NEAR(last[0], final[0], 1e-9);
+  EXPECT_NEAR(last[1], final[1], 1e-9);
+}
+
 // ---- stopping a solve from a callback ------------------------------------------
 
 int stopAfter50(ZRNXprob, void *d) { return ++*static_cast<int *>(d) >= 50 ? 1 : 0; }

@@ -297,6 +297,7 @@ void solveProblem(Problem &p, const char *flags, SolveMode mode) {
 
     EngineOptions o;
     o.algorithm = f.algorithm;
+    o.incumbentScaling = &scaling;
     if (p.results.haveStartBasis) {
       o.startRowstat = &p.results.startRowstat;
       o.startColstat = &p.results.startColstat;

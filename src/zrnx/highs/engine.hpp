@@ -24,6 +24,8 @@ enum class EngineStatus {
   Failed       // the engine reported an error (see message)
 };
 
+class ModelScaling;  // highs/scaling.hpp
+
 struct EngineOptions {
   // 0: the LP algorithm control decides; 'p' primal simplex, 'd' dual
   // simplex, 'b' barrier.
@@ -47,6 +49,10 @@ struct EngineOptions {
   // Iteration limit of the active-set QP solver (0: none); reaching it ends
   // the run as stopped by the iteration limit.
   int qpIterations = 0;
+  // Set when the run solves the user's own model (not a relaxation or a part
+  // of it): each new MIP incumbent fires the intsol callbacks, its columns
+  // brought back to the user's units with these factors.
+  const ModelScaling *incumbentScaling = nullptr;
 };
 
 struct EngineResult {

@@ -12,6 +12,7 @@
 #include "highs/engine.hpp"
 #include "highs/highs_values.hpp"
 #include "highs/hipo.hpp"
+#include "highs/scaling.hpp"
 #include "interfaces/highs_c_api.h"
 
 namespace zrnx {
@@ -41,6 +42,7 @@ struct RunContext {
   std::string pending;  // text of a log line not yet ended
   int mipSolutions = 0;
   int stopReason = 0;   // set when an interrupt was requested
+  const ModelScaling *incumbentScaling = nullptr;  // EngineOptions::incumbentScaling
   bool userStop = false;  // a miplog or checktime callback asked to stop: every later check stops
 
   void emit(int type, const char *text) {
@@ -93,7 +95,7 @@ struct RunContext {
   // come first) as the problem's integer solution and mipobjval while they
   // run.  What the problem held before comes back afterwards.
   void intsol(const double *x, size_t nx) {
-    if (prob->callbacks.empty(kCb_intsol)) return;
+    if (!incumbentScaling || prob->callbacks.empty(kCb_intsol)) return;
     const ProblemStore &s = prob->store;
     const size_t n = static_cast<size_t>(s.ncols());
     if (!x || nx < n) return;
@@ -106,6 +108,7 @@ struct RunContext {
     } saved{res.haveMip, res.version, std::move(res.mipx), std::move(res.mipslack),
             prob->attrib(*findCa(ca::kMipObjVal))};
     res.mipx.assign(x, x + n);
+    for (size_t j = 0; j < n; ++j) res.mipx[j] *= incumbentScaling->colFactor(static_cast<int>(j));
     res.mipslack.assign(static_cast<size_t>(s.nrows()), 0.0);
     computeSlacks(s, res.mipx.data(), res.mipslack.data());
     res.haveMip = true;
@@ -326,7 +329,7 @@ EngineResult runOnce(Problem &p, const EngineModel &m, const EngineOptions &o) {
   EngineResult r;
   Instance inst;
   void *h = inst.get();
-  RunContext ctx{&p, {}, 0, 0, false};
+  RunContext ctx{&p, {}, 0, 0, o.incumbentScaling, false};
   Highs_setCallback(h, callback, &ctx);
   Highs_startCallback(h, kHighsCallbackLogging);
   Highs_startCallback(h, kHighsCallbackSimplexInterrupt);
