@@ -1,14 +1,13 @@
 #include "core/tuner.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
-#include <thread>
 
 #include "core/error.hpp"
 #include "core/filenames.hpp"
 #include "core/results.hpp"
+#include "highs/aside.hpp"
 #include "highs/engine.hpp"
 #include "io/textio.hpp"
 
@@ -19,29 +18,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
-
-// While one lives, an interrupt asked of the tuned problem reaches the copy
-// that is being solved.
-class InterruptForward {
- public:
-  InterruptForward(const std::atomic<int> &from, std::atomic<int> &to)
-      : thread_([this, &from, &to] {
-          while (!done_.load()) {
-            if (int r = from.load()) to.store(r);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-          }
-        }) {}
-  InterruptForward(const InterruptForward &) = delete;
-  InterruptForward &operator=(const InterruptForward &) = delete;
-  ~InterruptForward() {
-    done_.store(true);
-    thread_.join();
-  }
-
- private:
-  std::atomic<bool> done_{false};
-  std::thread thread_;
-};
 
 // What one trial (one setting on one problem) gave.
 struct Outcome {
@@ -140,7 +116,7 @@ Outcome runTrial(Problem &p, const TuneCase &c, const TuneSetting &s, double lim
   Outcome o;
   const Clock::time_point t0 = Clock::now();
   try {
-    InterruptForward forward(p.interruptReason, t.interruptReason);
+    InterruptRelay relay(p, t);
     solveProblem(t, nullptr, c.mode);
   } catch (const Error &e) {
     o.error = e.what();
@@ -197,7 +173,7 @@ void tuneProblems(Problem &p, const std::vector<TuneCase> &cases) {
   Measure bestMeasure;
   for (size_t s = 0; s < settings.size() && done == s; ++s) {
     for (size_t c = 0; c < cases.size(); ++c) {
-      if (p.interruptReason.load() || sigintFlag().load()) {
+      if (stopRequested(p)) {
         ended = "interrupted";
         break;
       }

@@ -1,10 +1,7 @@
 #include "highs/aside.hpp"
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <stop_token>
-#include <thread>
 
 #include "core/catable.hpp"
 #include "highs/driver.hpp"
@@ -59,30 +56,14 @@ std::vector<char> structuralColumns(const ProblemStore &s) {
 
 bool stopRequested(const Problem &p) { return p.interruptReason.load() != 0 || sigintFlag().load() != 0; }
 
-namespace {
-
-// Passes an interrupt of one problem (ZRNXinterrupt, from any thread) on to
-// the problem solved aside while it runs: the engine polls only its own
-// problem.  It keeps passing it on, as the solve clears the flag when it
-// starts.
-class InterruptRelay {
- public:
-  InterruptRelay(const Problem &from, Problem &to)
-      : thread_([this, &from, &to](std::stop_token stop) {
-          std::unique_lock lk(mutex_);
-          while (!stop.stop_requested()) {
-            if (int reason = from.interruptReason.load()) to.interruptReason.store(reason);
-            wake_.wait_for(lk, stop, std::chrono::milliseconds(20), [] { return false; });
-          }
-        }) {}
-
- private:
-  std::mutex mutex_;
-  std::condition_variable_any wake_;
-  std::jthread thread_;  // last: starts once the members above exist
-};
-
-}  // namespace
+InterruptRelay::InterruptRelay(const Problem &from, Problem &to)
+    : thread_([this, &from, &to](std::stop_token stop) {
+        std::unique_lock lk(mutex_);
+        while (!stop.stop_requested()) {
+          if (int reason = from.interruptReason.load()) to.interruptReason.store(reason);
+          wake_.wait_for(lk, stop, std::chrono::milliseconds(20), [] { return false; });
+        }
+      }) {}
 
 std::unique_ptr<Problem> solveAside(const Problem &p, ProblemStore store) {
   if (stopRequested(p)) throw SearchStopped{};

@@ -2,7 +2,10 @@
 // repair of infeasibility solve variants of a problem without touching it.
 #pragma once
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "core/problem.hpp"
@@ -29,5 +32,19 @@ std::vector<char> structuralColumns(const ProblemStore &s);
 
 // Whether p was asked to stop (ZRNXinterrupt or SIGINT).
 bool stopRequested(const Problem &p);
+
+// While one lives, an interrupt of one problem (ZRNXinterrupt, from any
+// thread) is passed on to a problem solved in its place: the engine polls
+// only its own problem.  It keeps passing it on, as a solve clears the flag
+// when it starts.
+class InterruptRelay {
+ public:
+  InterruptRelay(const Problem &from, Problem &to);
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable_any wake_;
+  std::jthread thread_;  // last: starts once the members above exist
+};
 
 }  // namespace zrnx

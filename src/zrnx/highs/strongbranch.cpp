@@ -5,6 +5,7 @@
 #include "core/error.hpp"
 #include "core/reformulate.hpp"
 #include "core/results.hpp"
+#include "highs/aside.hpp"
 #include "highs/engine.hpp"
 
 namespace zrnx {
@@ -83,7 +84,7 @@ void strongBranch(Problem &p, int n, const int *cols, const char *bndtype, const
     status[k] = kLpUnstarted;
   }
   for (int k = 0; k < n; ++k) {
-    if (p.interruptReason.load() || sigintFlag().load()) break;  // the rest stays unstarted
+    if (stopRequested(p)) break;  // the rest stays unstarted
     EngineModel m = base;
     const size_t j = static_cast<size_t>(cols[k]);
     if (bndtype[k] != 'U') m.collb[j] = bndval[k];
