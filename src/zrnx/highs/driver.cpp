@@ -109,10 +109,7 @@ std::vector<ObjGroup> objectiveGroups(const ProblemStore &s) {
   return out;
 }
 
-// Statuses of one run, in the values of the module constants.
-struct Statuses {
-  int solve = kSolveUnstarted, sol = kSolNotFound, lp = kLpUnstarted, mip = kMipNotLoaded, stop = kStopNone;
-};
+}  // namespace
 
 Statuses mapStatus(const EngineResult &r, bool mip) {
   Statuses s;
@@ -144,6 +141,8 @@ Statuses mapStatus(const EngineResult &r, bool mip) {
   }
   return s;
 }
+
+namespace {
 
 // Copies one run's outcome into the problem: statuses, attributes and the
 // solution in the user's columns and rows.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/problem.hpp"
+#include "highs/engine.hpp"
 
 namespace zrnx {
 
@@ -11,6 +12,12 @@ enum class SolveMode {
   Lp,    // the continuous relaxation (ZRNXlpoptimize)
   Mip    // the problem with its integrality (ZRNXmipoptimize)
 };
+
+// Statuses of one engine run, in the values of the module constants.
+struct Statuses {
+  int solve = kSolveUnstarted, sol = kSolNotFound, lp = kLpUnstarted, mip = kMipNotLoaded, stop = kStopNone;
+};
+Statuses mapStatus(const EngineResult &r, bool mip);
 
 // Solves the problem and stores statuses, attributes and results in it.
 // Throws Error for what cannot be solved at all (bad flags, a model that

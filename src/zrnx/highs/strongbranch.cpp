@@ -6,6 +6,7 @@
 #include "core/reformulate.hpp"
 #include "core/results.hpp"
 #include "highs/aside.hpp"
+#include "highs/driver.hpp"
 #include "highs/engine.hpp"
 
 namespace zrnx {
@@ -40,18 +41,6 @@ void startBasis(const Problem &p, EngineOptions &o) {
   } else {
     fail(kErrGeneric, "Strong branching needs a basis of the problem as it stands: solve its LP relaxation "
                       "(ZRNXlpoptimize) or load a basis first");
-  }
-}
-
-int lpStatus(const EngineResult &r) {
-  switch (r.status) {
-    case EngineStatus::Optimal: return kLpOptimal;
-    case EngineStatus::Infeasible: return kLpInfeas;
-    case EngineStatus::Unbounded:
-    case EngineStatus::InfeasibleOrUnbounded: return kLpUnbounded;
-    case EngineStatus::Cutoff: return kLpCutoff;
-    case EngineStatus::Stopped: return kLpUnfinished;
-    default: return kLpUnsolved;
   }
 }
 
@@ -95,7 +84,7 @@ void strongBranch(Problem &p, int n, const int *cols, const char *bndtype, const
       continue;
     }
     EngineResult r = runHighs(p, m, o);
-    status[k] = lpStatus(r);
+    status[k] = mapStatus(r, false).lp;
     if (status[k] == kLpInfeas) objval[k] = worst;
     else if (status[k] == kLpUnbounded) objval[k] = -worst;
     else objval[k] = r.objective;
