@@ -21,6 +21,7 @@
 #include "core/store.hpp"
 #include "core/tunemethod.hpp"
 #include "nl/nlstore.hpp"
+#include "tree/treeapi.hpp"
 #include "zrnx.h"
 
 namespace zrnx {
@@ -64,6 +65,12 @@ struct zrnx_problem {
 
   // The settings the tuner tries (ZRNXtunerreadmethod); empty: the built-in ones.
   zrnx::TuneMethod tunerMethod;
+
+  // The library's own branch-and-bound while one of its callbacks runs
+  // (tree/treeapi.hpp), null otherwise.
+  zrnx::tree::NodeAccess *node = nullptr;
+  // Branching objects stored from a callback of the running node (ZRNX_bo_store).
+  std::vector<std::unique_ptr<zrnx_branchobj>> storedBranchObjects;
 
   // Asked from another thread (ZRNXinterrupt); read by the engine.
   std::atomic<int> interruptReason{0};

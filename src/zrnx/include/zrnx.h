@@ -36,6 +36,7 @@ extern "C" {
 
 typedef struct zrnx_problem *ZRNXprob;
 typedef struct zrnl_problem *ZRNLprob;
+typedef struct zrnx_branchobj *ZRNXbranchobject;
 
 /* ---- control and attribute lists ---------------------------------------- */
 
