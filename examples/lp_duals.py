@@ -4,10 +4,10 @@ Three foods give protein and energy at a cost per portion; the diet must
 reach 60 g of protein and 2200 kcal at the least cost, with at most 6
 portions of bread.  The dual of a row is the price of one more unit of what
 it asks for; a reduced cost is what a food's cost must drop by before it
-enters the diet.
+enters the diet.  Ranging then says how far each cost and each requirement
+may move, alone, before the optimal basis changes; the example checks one
+cost range by solving again just inside and just outside it.
 """
-# TODO: cost and right-hand side ranging (how far a number may move before the
-# optimal basis changes) once the ranging members are merged.
 
 import zarnex
 
@@ -50,6 +50,28 @@ def main():
     assert abs(p.getDual(protein) - y1) < 1e-9 and abs(p.getDual(energy) - y2) < 1e-9
     assert abs(p.getDual(bread_cap)) < 1e-9
     assert abs(p.getRCost(eat["cheese"]) - (1.6 - 12 * y1 - 400 * y2)) < 1e-9
+
+    # Ranging: each cost and each right-hand side moved alone.
+    foods = [eat[f] for f in FOODS]
+    clo, cup, rlo, rup = [], [], [], []
+    p.objsa(foods, clo, cup)
+    p.rhssa([protein, energy, bread_cap], rlo, rup)
+    for f, lo, up in zip(FOODS, clo, cup):
+        print(f"  cost of {f:7s} may move in [{lo:8.4f}, {up:12.4g}]")
+    for row, lo, up in zip((protein, energy, bread_cap), rlo, rup):
+        print(f"  {row.name:9s} rhs may move in [{lo:9.3f}, {up:12.4g}]")
+    # Cheese stays out of the diet until its cost falls by its reduced cost.
+    assert abs(clo[2] - (1.6 - p.getRCost(eat["cheese"]))) < 1e-9 and cup[2] >= 1e20
+
+    # Just inside the range of the cost of beans the diet stays the same;
+    # just outside it the basis changes and so does the diet.
+    basis = [p.getSolution(v) for v in foods]
+    for cost, same in ((cup[1] - 1e-3, True), (cup[1] + 1e-3, False)):
+        p.chgobj([eat["beans"]], [cost])
+        p.solve()
+        moved = max(abs(p.getSolution(v) - b) for v, b in zip(foods, basis))
+        assert (moved < 1e-7) == same, (cost, moved)
+    p.chgobj([eat["beans"]], [FOODS["beans"][0]])
 
 if __name__ == "__main__":
     main()
