@@ -193,6 +193,25 @@ TEST_F(NlpModelTest, ValuesDerivativesAndPatternsOfASmallProblem) {
   EXPECT_EQ(build()->objsense, -1.0);
 }
 
+TEST_F(NlpModelTest, PartsOfASumInAFormulaKeepTheirOwnHessianPattern) {
+  // 3 + x0^2 - -(x1 sin(x2)): the parts 3, x0^2 and x1 sin(x2) give no
+  // entries (1, 0) and (2, 0).
+  addCoef(addRow('N', 0), -1, 2, "3 x0 x0 * + x1 ( x2 sin * neg -");
+  auto model = build();
+  EXPECT_EQ(model->jacCol, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(model->hessRow, (std::vector<int>{0, 1, 2, 2}));
+  EXPECT_EQ(model->hessCol, (std::vector<int>{0, 1, 1, 2}));
+  const double x[] = {2, 3, 0.5}, s = std::sin(0.5), co = std::cos(0.5), lambda[] = {1};
+  double c = 0;
+  std::vector<double> jac(3), hess(4);
+  ASSERT_TRUE(model->rows(x, &c));
+  EXPECT_DOUBLE_EQ(c, 2 * (3 + 4 + 3 * s));
+  ASSERT_TRUE(model->jacobian(x, jac.data()));
+  EXPECT_EQ(jac, (std::vector<double>{2 * 4, 2 * s, 2 * 3 * co}));
+  ASSERT_TRUE(model->hessian(x, 0, lambda, hess.data()));
+  EXPECT_EQ(hess, (std::vector<double>{2 * 2, 0, 2 * co, -2 * 3 * s}));
+}
+
 struct DerivCase {
   const char *formula;
   int col;  // multiplying column, -1 for none

@@ -125,6 +125,63 @@ bool allFinite(const double *v, int n) {
 
 // ---- compiling ---------------------------------------------------------------
 
+std::vector<std::pair<double, Formula>> splitSum(const Formula &f) {
+  // First token of the subformula that ends at each token.
+  const int n = static_cast<int>(f.type.size());
+  std::vector<int> first(static_cast<size_t>(n), 0), stack;
+  int end = 0;
+  for (; end < n && f.type[static_cast<size_t>(end)] != tok_eof; ++end) {
+    const int t = f.type[static_cast<size_t>(end)];
+    const double v = f.value[static_cast<size_t>(end)];
+    int from = end;
+    if (t == tok_rb) {
+      stack.push_back(-1 - end);  // an argument-list marker
+      continue;
+    }
+    if (t == tok_op) {
+      if (stack.empty() || stack.back() < 0) fail(kErrArgument, "the formula is missing an operand");
+      from = first[static_cast<size_t>(stack.back())];
+      stack.pop_back();
+      if (v != op_uminus) {
+        if (stack.empty() || stack.back() < 0) fail(kErrArgument, "the formula is missing an operand");
+        from = first[static_cast<size_t>(stack.back())];
+        stack.pop_back();
+      }
+    } else if (t == tok_ifun || t == tok_fun) {
+      while (!stack.empty() && stack.back() >= 0) stack.pop_back();
+      if (stack.empty()) fail(kErrArgument, "a function has no argument-list marker");
+      from = -1 - stack.back();
+      stack.pop_back();
+    }
+    first[static_cast<size_t>(end)] = from;
+    stack.push_back(end);
+  }
+  if (stack.size() != 1 || stack.back() < 0) fail(kErrArgument, "the formula does not reduce to one value");
+  std::vector<std::pair<double, Formula>> parts;
+  std::vector<std::pair<double, int>> todo = {{1.0, end - 1}};  // (sign, last token of a part)
+  while (!todo.empty()) {
+    const auto [sign, k] = todo.back();
+    todo.pop_back();
+    const size_t uk = static_cast<size_t>(k);
+    const int op = f.type[uk] == tok_op ? static_cast<int>(f.value[uk]) : 0;
+    if (op == op_uminus) {
+      todo.push_back({-sign, k - 1});
+    } else if (op == op_plus || op == op_minus) {
+      // Right operand first on the list, so that the left one comes out first.
+      todo.push_back({op == op_minus ? -sign : sign, k - 1});
+      todo.push_back({sign, first[static_cast<size_t>(k - 1)] - 1});
+    } else {
+      Formula part;
+      part.type.assign(f.type.begin() + first[uk], f.type.begin() + k + 1);
+      part.value.assign(f.value.begin() + first[uk], f.value.begin() + k + 1);
+      part.type.push_back(tok_eof);
+      part.value.push_back(0.0);
+      parts.emplace_back(sign, std::move(part));
+    }
+  }
+  return parts;
+}
+
 int Tape::push(Op op, bool active, int fn, int arg0, int nargs, double c) {
   int d2 = -1;
   if (active) {

@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "nl/formula.hpp"
@@ -40,6 +41,13 @@ struct TapeWork {
   std::vector<double> val, d1, d2, tv, adj, tadj;
   std::vector<double> in, part, probe, fdA, fdB;  // user-function calls
 };
+
+// The formula as a sum of parts, each with its sign: the operands of the
+// additions, subtractions and negations at its top, down to the first
+// other operation ("a - (b + c)" gives +a, -b, -c).  Derivatives of the
+// parts are kept apart, so that the Hessian pattern of a sum is the union of
+// its parts' patterns rather than all pairs of its columns.
+std::vector<std::pair<double, Formula>> splitSum(const Formula &f);
 
 class Tape {
  public:

@@ -45,7 +45,8 @@ class Model final : public NlpModel {
     double v;
     int jacI, jacJ, hess;
   };
-  // factor * tape (the tape includes the multiplying column, if any).
+  // factor * tape: one part of a coefficient's formula (nl/eval.hpp,
+  // splitSum), the sign in the factor, the multiplying column in the tape.
   struct Term {
     int row;
     double factor;
@@ -119,7 +120,8 @@ Model::Model(const zrnx_problem &p) : s_(p.store) {
     for (const auto &[row, coefs] : p.nl->store.data().rows) {
       for (const NlCoef &c : coefs) {
         try {
-          terms_.push_back(Term{row, c.factor, Tape(c.formula, c.col, userfuncs), 0, 0});
+          for (const auto &[sign, part] : splitSum(c.formula))
+            terms_.push_back(Term{row, sign * c.factor, Tape(part, c.col, userfuncs), 0, 0});
         } catch (const Error &e) {
           fail(e.code(), "row %s: %s", s.names(kNamesRow).get(row).c_str(), e.what());
         }
