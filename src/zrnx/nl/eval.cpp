@@ -326,7 +326,12 @@ bool Tape::evalNode(int i, const double *x, TapeWork &w, int order, std::string 
       case Op::Pwl: return strf("pwl(%g)", a);
       case Op::User: return strf("user function '%s'", userfuncs_->at(nd.fn).name.c_str());
       case Op::Neg: return strf("-(%g)", a);
-      default: return strf("%g %s %g", a, kSymbol[static_cast<int>(nd.op)], b);
+      case Op::Add:
+      case Op::Sub:
+      case Op::Mul:
+      case Op::Div:
+      case Op::Pow: return strf("%g %s %g", a, kSymbol[static_cast<int>(nd.op)], b);
+      default: return nd.op == Op::Max ? "max" : nd.op == Op::Min ? "min" : "a column";
     }
   };
   double v = 0.0;
