@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "core/problem.hpp"
 #include "test_lib_solve_util.hpp"
+#include "tree/treeapi.hpp"
 
 using namespace solvetest;
 
@@ -239,6 +241,296 @@ TEST(Tree, InfeasibleMipEndsInfeasibleWithoutSolution) {
   EXPECT_EQ(intAttr(p, kSolStatus), kSolInfeasible);
   std::vector<double> x(2);
   EXPECT_NE(ZRNXgetmipsol(p, x.data(), nullptr), 0);
+}
+
+// ---- events --------------------------------------------------------------------
+
+struct Event {
+  char kind;  // P prenode, L nodelpsolved, O optnode, N newnode, I infnode, C nodecutoff, S intsol
+  int64_t node;
+  int64_t other;  // N: the parent; P: the depth
+  double value;   // S: the incumbent's objective
+};
+
+struct Recorder {
+  std::vector<Event> events;
+  std::vector<double> lpOk;  // per optnode: 1 when the LP solution read fits the node
+};
+
+void onPrenode(ZRNXprob p, void *d, int *) {
+  static_cast<Recorder *>(d)->events.push_back({'P', intAttr(p, kCurrentNode), intAttr(p, kNodeDepth), 0});
+}
+void onLpSolved(ZRNXprob p, void *d) {
+  static_cast<Recorder *>(d)->events.push_back({'L', intAttr(p, kCurrentNode), 0, 0});
+}
+void onOptnode(ZRNXprob p, void *d, int *) {
+  auto *r = static_cast<Recorder *>(d);
+  r->events.push_back({'O', intAttr(p, kCurrentNode), 0, 0});
+  // The node's LP solution: within the capacity, its value the LP objective.
+  std::vector<double> x(kValue.size());
+  EXPECT_EQ(ZRNXgetlpsol(p, x.data(), nullptr, nullptr, nullptr), 0) << probError(p);
+  double w = 0, v = 0;
+  for (size_t j = 0; j < x.size(); ++j) w += kWeight[j] * x[j], v += kValue[j] * x[j];
+  r->lpOk.push_back(w <= kCapacity + 1e-6 && std::fabs(v - dblAttr(p, kLpObj)) < 1e-6 ? 1.0 : 0.0);
+}
+void onNewnode(ZRNXprob, void *d, int parent, int node, int) {
+  static_cast<Recorder *>(d)->events.push_back({'N', node, parent, 0});
+}
+void onInfnode(ZRNXprob p, void *d) {
+  static_cast<Recorder *>(d)->events.push_back({'I', intAttr(p, kCurrentNode), 0, 0});
+}
+void onCutoff(ZRNXprob, void *d, int node) { static_cast<Recorder *>(d)->events.push_back({'C', node, 0, 0}); }
+void onIntsol(ZRNXprob p, void *d) {
+  static_cast<Recorder *>(d)->events.push_back({'S', 0, 0, dblAttr(p, kMipObj)});
+}
+
+TEST(TreeEvents, FireInOrderForEveryNode) {
+  Prob p;
+  load(p, knapsack());
+  Recorder rec;
+  // Node callbacks alone make the library's own search run.
+  ASSERT_EQ(ZRNXaddcbprenode(p, onPrenode, &rec, 0), 0);
+  ASSERT_EQ(ZRNXaddcbnodelpsolved(p, onLpSolved, &rec, 0), 0);
+  ASSERT_EQ(ZRNXaddcboptnode(p, onOptnode, &rec, 0), 0);
+  ASSERT_EQ(ZRNXaddcbnewnode(p, onNewnode, &rec, 0), 0);
+  ASSERT_EQ(ZRNXaddcbinfnode(p, onInfnode, &rec, 0), 0);
+  ASSERT_EQ(ZRNXaddcbnodecutoff(p, onCutoff, &rec, 0), 0);
+  ASSERT_EQ(ZRNXaddcbintsol(p, onIntsol, &rec, 0), 0);
+  ASSERT_EQ(ZRNXmipoptimize(p, ""), 0) << probError(p);
+  EXPECT_EQ(intAttr(p, kMipStatus), kMipOptimal);
+  EXPECT_NEAR(dblAttr(p, kMipObj), knapsackOptimum(), 1e-9);
+
+  const std::vector<Event> &ev = rec.events;
+  ASSERT_FALSE(ev.empty());
+  EXPECT_EQ(ev[0].kind, 'P');
+  EXPECT_EQ(ev[0].node, 1);
+  EXPECT_EQ(ev[0].other, 1);  // the root's depth
+  std::map<int64_t, int64_t> depth{{1, 1}};  // made (or root) -> depth
+  std::set<int64_t> processed;
+  int64_t cur = 0, prenodes = 0, cutoffs = 0;
+  std::string order;  // kinds of the events of the current node
+  double lastIncumbent = -kInf;
+  for (const Event &e : ev) {
+    switch (e.kind) {
+      case 'P':
+        ++prenodes;
+        ASSERT_TRUE(depth.count(e.node)) << "node " << e.node << " processed before it was made";
+        EXPECT_EQ(depth[e.node], e.other);
+        EXPECT_TRUE(processed.insert(e.node).second);
+        cur = e.node;
+        order = "P";
+        break;
+      case 'L':
+      case 'O':
+      case 'I':
+        EXPECT_EQ(e.node, cur);
+        order += e.kind;
+        break;
+      case 'N':
+        EXPECT_EQ(e.other, cur);
+        EXPECT_FALSE(depth.count(e.node));
+        depth[e.node] = depth[cur] + 1;
+        EXPECT_NE(order.find('O'), std::string::npos) << "children made before optnode";
+        break;
+      case 'C':
+        ++cutoffs;
+        EXPECT_TRUE(depth.count(e.node));
+        break;
+      case 'S':
+        EXPECT_GT(e.value, lastIncumbent);
+        lastIncumbent = e.value;
+        break;
+    }
+    // Within a node: the LP is solved, then optnode.
+    if (e.kind == 'O') EXPECT_EQ(order[order.size() - 2], 'L');
+  }
+  EXPECT_EQ(prenodes, intAttr(p, kNodes));
+  EXPECT_GT(prenodes, 1);
+  EXPECT_NEAR(lastIncumbent, knapsackOptimum(), 1e-9);
+  EXPECT_FALSE(rec.lpOk.empty());
+  EXPECT_EQ(std::count(rec.lpOk.begin(), rec.lpOk.end(), 1.0), static_cast<long>(rec.lpOk.size()));
+}
+
+// Out-arguments: a node declared infeasible is dropped with its subtree; a
+// rejected candidate is not taken and the search goes on.
+struct Rule {
+  bool pruneRoot = false;   // prenode: the root is infeasible
+  bool pruneAll = false;    // optnode: every node is infeasible
+  bool rejectAll = false;   // preintsol rejects every candidate
+  int candidates = 0, lpSolved = 0;
+};
+
+void rulePrenode(ZRNXprob p, void *d, int *inf) {
+  if (static_cast<Rule *>(d)->pruneRoot && intAttr(p, kCurrentNode) == 1) *inf = 1;
+}
+void ruleLpSolved(ZRNXprob, void *d) { ++static_cast<Rule *>(d)->lpSolved; }
+void ruleOptnode(ZRNXprob, void *d, int *inf) {
+  if (static_cast<Rule *>(d)->pruneAll) *inf = 1;
+}
+void rulePreintsol(ZRNXprob p, void *d, int, int *reject, double *) {
+  auto *r = static_cast<Rule *>(d);
+  ++r->candidates;
+  std::vector<double> x(kValue.size());
+  EXPECT_EQ(ZRNXgetmipsol(p, x.data(), nullptr), 0) << probError(p);  // the candidate is readable
+  if (r->rejectAll) *reject = 1;
+}
+
+TEST(TreeEvents, OutArgumentsPruneNodesAndRejectSolutions) {
+  struct Case {
+    const char *name;
+    Rule rule;
+    int64_t nodes;  // -1: more than one
+    int lpSolved;   // -1: more than one
+  } cases[] = {
+      {"prenode prunes the root", {true, false, false}, 1, 0},
+      {"optnode prunes every node", {false, true, false}, 1, 1},
+      {"preintsol rejects everything", {false, false, true}, -1, -1},
+  };
+  for (Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Prob p;
+    load(p, knapsack());
+    ASSERT_EQ(ZRNXaddcbprenode(p, rulePrenode, &c.rule, 0), 0);
+    ASSERT_EQ(ZRNXaddcbnodelpsolved(p, ruleLpSolved, &c.rule, 0), 0);
+    ASSERT_EQ(ZRNXaddcboptnode(p, ruleOptnode, &c.rule, 0), 0);
+    ASSERT_EQ(ZRNXaddcbpreintsol(p, rulePreintsol, &c.rule, 0), 0);
+    ASSERT_EQ(ZRNXmipoptimize(p, ""), 0) << probError(p);
+    EXPECT_EQ(intAttr(p, kMipStatus), kMipInfeasible);
+    EXPECT_EQ(intAttr(p, kSolveStatus), kCompleted);
+    EXPECT_EQ(intAttr(p, kMipSolutions), 0);
+    std::vector<double> x(kValue.size());
+    EXPECT_NE(ZRNXgetmipsol(p, x.data(), nullptr), 0);
+    if (c.nodes >= 0) EXPECT_EQ(intAttr(p, kNodes), c.nodes);
+    else EXPECT_GT(intAttr(p, kNodes), 1);
+    if (c.lpSolved >= 0) EXPECT_EQ(c.rule.lpSolved, c.lpSolved);
+    else EXPECT_GT(c.rule.lpSolved, 1);
+    if (c.rule.rejectAll) EXPECT_GT(c.rule.candidates, 1);  // the search went on after a rejection
+  }
+}
+
+// Lazy constraints: the knapsack without its capacity row; callbacks add
+// the row as a cut whenever the node's LP solution or a candidate breaks it.
+struct Lazy {
+  int added = 0;
+};
+
+bool addCapacityIfBroken(ZRNXprob p, const std::vector<double> &x) {
+  double w = 0;
+  for (size_t j = 0; j < x.size(); ++j) w += kWeight[j] * x[j];
+  if (w <= kCapacity + 1e-6) return false;
+  zrnx::tree::CutRow row;
+  row.sense = 'L';
+  row.rhs = kCapacity;
+  for (size_t j = 0; j < x.size(); ++j) {
+    row.cols.push_back(static_cast<int>(j));
+    row.vals.push_back(kWeight[j]);
+  }
+  EXPECT_NE(p->node, nullptr);
+  if (p->node) p->node->addCuts({row}, {});
+  return true;
+}
+void lazyOptnode(ZRNXprob p, void *d, int *) {
+  std::vector<double> x(kValue.size());
+  ASSERT_EQ(ZRNXgetlpsol(p, x.data(), nullptr, nullptr, nullptr), 0) << probError(p);
+  if (addCapacityIfBroken(p, x)) ++static_cast<Lazy *>(d)->added;
+}
+void lazyPreintsol(ZRNXprob p, void *d, int, int *reject, double *) {
+  std::vector<double> x(kValue.size());
+  ASSERT_EQ(ZRNXgetmipsol(p, x.data(), nullptr), 0) << probError(p);
+  if (addCapacityIfBroken(p, x)) {
+    *reject = 1;
+    ++static_cast<Lazy *>(d)->added;
+  }
+}
+
+TEST(TreeEvents, LazyConstraintFromCallbacksGivesTheOptimum) {
+  for (bool fromOptnode : {true, false}) {
+    SCOPED_TRACE(fromOptnode ? "optnode" : "preintsol");
+    Model m = knapsack();
+    m.rows.clear();
+    Prob p;
+    load(p, m);
+    Lazy lazy;
+    if (fromOptnode) ASSERT_EQ(ZRNXaddcboptnode(p, lazyOptnode, &lazy, 0), 0);
+    else ASSERT_EQ(ZRNXsetintcontrol(p, kTreeSearch, 1), 0);
+    ASSERT_EQ(ZRNXaddcbpreintsol(p, lazyPreintsol, &lazy, 0), 0);
+    ASSERT_EQ(ZRNXmipoptimize(p, ""), 0) << probError(p);
+    EXPECT_EQ(intAttr(p, kMipStatus), kMipOptimal);
+    EXPECT_NEAR(dblAttr(p, kMipObj), knapsackOptimum(), 1e-9);
+    EXPECT_GE(lazy.added, 1);
+  }
+}
+
+// chgbranchobject: the callback replaces the search's decision by its own
+// branching on the first fractional column, up branch first.
+struct Brancher {
+  int calls = 0, replaced = 0;
+};
+void ownBranching(ZRNXprob p, void *d, void *candidate, void **newobject) {
+  auto *b = static_cast<Brancher *>(d);
+  ++b->calls;
+  EXPECT_NE(candidate, nullptr);
+  const auto *cand = static_cast<const zrnx_branchobj *>(candidate);
+  EXPECT_EQ(cand->branches.size(), 2u);
+  std::vector<double> x(kValue.size());
+  ASSERT_EQ(ZRNXgetlpsol(p, x.data(), nullptr, nullptr, nullptr), 0) << probError(p);
+  for (size_t j = 0; j < x.size(); ++j) {
+    if (x[j] < 1e-6 || x[j] > 1 - 1e-6) continue;
+    auto *bo = new zrnx_branchobj;
+    bo->prob = p;
+    bo->branches.resize(2);
+    bo->branches[0].bndtype = {'L'};
+    bo->branches[0].bndcol = {static_cast<int>(j)};
+    bo->branches[0].bndval = {1.0};
+    bo->branches[1].bndtype = {'U'};
+    bo->branches[1].bndcol = {static_cast<int>(j)};
+    bo->branches[1].bndval = {0.0};
+    *newobject = bo;  // the search owns it now
+    ++b->replaced;
+    return;
+  }
+}
+
+TEST(TreeEvents, ReplacedBranchingStillReachesTheOptimum) {
+  for (const auto &[name, model, known] :
+       {std::tuple{"knapsack", knapsack(), knapsackOptimum()}, std::tuple{"setcover", setCover(), setCoverOptimum()}}) {
+    SCOPED_TRACE(name);
+    Prob p;
+    load(p, model);
+    Brancher b;
+    ASSERT_EQ(ZRNXaddcbchgbranchobject(p, ownBranching, &b, 0), 0);
+    ASSERT_EQ(ZRNXmipoptimize(p, ""), 0) << probError(p);
+    EXPECT_EQ(intAttr(p, kMipStatus), kMipOptimal);
+    EXPECT_NEAR(dblAttr(p, kMipObj), known, 1e-9);
+    EXPECT_GT(b.calls, 0);
+    EXPECT_EQ(b.replaced, b.calls);
+  }
+}
+
+// Limits stop the search with a consistent status: stopped, the reason,
+// and a best bound no worse than the solution found (minimisation).
+TEST(TreeLimits, StopWithAConsistentStatus) {
+  struct Case {
+    const char *name;
+    int id;
+    double value;
+    int reason;
+  } cases[] = {{"time limit", kTimeLimit, 0.3, kStopTime}, {"node limit", kMaxNodes, 7, kStopNodes}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Prob p;
+    load(p, marketSplit(5, 40, 7));
+    ASSERT_EQ(ZRNXsetintcontrol(p, kTreeSearch, 1), 0);
+    if (c.id == kTimeLimit) ASSERT_EQ(ZRNXsetdblcontrol(p, c.id, c.value), 0);
+    else ASSERT_EQ(ZRNXsetintcontrol(p, c.id, static_cast<int>(c.value)), 0);
+    ASSERT_EQ(ZRNXmipoptimize(p, ""), 0) << probError(p);
+    EXPECT_EQ(intAttr(p, kSolveStatus), kStopped);
+    EXPECT_EQ(intAttr(p, kStopReason), c.reason);
+    if (c.id == kMaxNodes) EXPECT_EQ(intAttr(p, kNodes), 7);
+    const int64_t mip = intAttr(p, kMipStatus);
+    EXPECT_TRUE(mip == kMipSolution || mip == kMipNoSol) << mip;
+    if (mip == kMipSolution) EXPECT_LE(dblAttr(p, kBestBound), dblAttr(p, kMipObj) + 1e-9);
+  }
 }
 
 }  // namespace

@@ -124,7 +124,7 @@ class Search {
 
   // ---- cuts ----
   int addCutRow(const CutRow &r, PoolCut *from);
-  void takePendingCuts(Node &nd);
+  bool takePendingCuts(Node &nd);
 
   // ---- limits, bounds, log ----
   bool stopRequested();
@@ -451,14 +451,29 @@ int Search::addCutRow(const CutRow &r, PoolCut *from) {
   return static_cast<int>(cuts_.size()) - 1;
 }
 
-void Search::takePendingCuts(Node &nd) {
+// Puts the cuts the callbacks added into the node's LP; true when the LP
+// must be solved again: a cut cuts off its solution, or cuts were dropped.
+bool Search::takePendingCuts(Node &nd) {
+  const std::vector<double> &x = lp_.x();
+  bool resolve = droppedCuts_;
   for (auto &[row, from] : pendingCuts_) {
     int c = addCutRow(row, from);
     const CutRecord &r = cuts_[static_cast<size_t>(c)];
     lp_.setRowBounds(r.lpRow, {r.lo}, {r.hi});
     nd.cuts.push_back(c);
+    if (!nodeHasLp_ || x.size() < static_cast<size_t>(n_)) {
+      resolve = true;
+      continue;
+    }
+    double a = 0.0;
+    for (size_t k = 0; k < row.cols.size(); ++k)
+      a += row.vals[k] * x[static_cast<size_t>(row.cols[k])] * sc_.colFactor(row.cols[k]);
+    const double tol = feasTol_ * std::max(1.0, std::fabs(a));
+    if (a < r.lo - tol || a > r.hi + tol) resolve = true;
   }
   pendingCuts_.clear();
+  droppedCuts_ = false;
+  return resolve;
 }
 
 void Search::applyNode(const Node &nd, bool plunged) {
@@ -770,6 +785,8 @@ std::vector<Node> Search::processNode(Node &nd, bool plunged) {
   ++nodes_;
   nodeHasLp_ = false;
   p_.storedBranchObjects.clear();
+  pendingCuts_.clear();
+  droppedCuts_ = false;
   branchBounds_ = BoBranch{};
   branchCuts_.clear();
   applyNode(nd, plunged);
@@ -779,9 +796,8 @@ std::vector<Node> Search::processNode(Node &nd, bool plunged) {
   if (infeasible) return {};
 
   double z = 0.0;
+  takePendingCuts(nd);  // cuts added in prenode
   for (int round = 0;; ++round) {
-    pendingCuts_.clear();
-    droppedCuts_ = false;
     if (!solveNodeLp(nd, z)) return {};
     if (cutsOff(z)) {
       cutoffPruned_ = true;
@@ -792,27 +808,18 @@ std::vector<Node> Search::processNode(Node &nd, bool plunged) {
     infeasible = 0;
     fire<ZRNXoptnodecb>(kCb_optnode, [&](ZRNXoptnodecb f, void *d) { f(&p_, d, &infeasible); });
     if (infeasible) return {};
-    if ((!pendingCuts_.empty() || droppedCuts_) && round < kMaxCutRounds) {
-      takePendingCuts(nd);
-      continue;
-    }
+    if (takePendingCuts(nd) && round < kMaxCutRounds) continue;
     std::vector<Candidate> cands = fractional();
     if (cands.empty()) {
       // An integral LP solution: the node is done with, whether the
       // candidate is taken or rejected, unless preintsol added cuts.
       bool rejected = false;
       tryCandidate(lp_.x(), kSolNodeLp, &rejected);
-      if (!pendingCuts_.empty() && round < kMaxCutRounds) {
-        takePendingCuts(nd);
-        continue;
-      }
+      if (takePendingCuts(nd) && round < kMaxCutRounds) continue;
       return {};
     }
     roundingHeuristic();
-    if (!pendingCuts_.empty() && round < kMaxCutRounds) {
-      takePendingCuts(nd);
-      continue;
-    }
+    if (takePendingCuts(nd) && round < kMaxCutRounds) continue;
     if (cutsOff(z)) {
       cutoffPruned_ = true;
       fire<ZRNXnodecutoffcb>(kCb_nodecutoff, [&](ZRNXnodecutoffcb f, void *d) { f(&p_, d, static_cast<int>(nd.id)); });
