@@ -120,6 +120,7 @@ class Search {
   bool feasible(const std::vector<double> &x) const;
   void roundingHeuristic();
   void userSolutions();
+  void reducedCostFixing();
   double objectiveZ(const std::vector<double> &x) const;
 
   // ---- cuts ----
@@ -168,6 +169,12 @@ class Search {
   double nodeZ_ = 0.0;
   std::vector<double> nodeUserX_;
   const std::vector<double> *shownCandidate_ = nullptr;
+
+  // The root LP's solution, objective and reduced costs (minimisation
+  // sense), for fixing columns by reduced cost whenever the cutoff improves.
+  std::vector<double> rootX_, rootDj_;
+  double rootZ_ = -kInf;
+  double fixedAt_ = kInf;  // the cutoff of the last fixing
 
   std::vector<double> inc_;
   bool haveInc_ = false;
@@ -825,6 +832,13 @@ std::vector<Node> Search::processNode(Node &nd, bool plunged) {
       fire<ZRNXnodecutoffcb>(kCb_nodecutoff, [&](ZRNXnodecutoffcb f, void *d) { f(&p_, d, static_cast<int>(nd.id)); });
       return {};
     }
+    if (nd.id == 1) {
+      rootX_ = lp_.x();
+      rootDj_ = lp_.colDual();
+      for (double &d : rootDj_) d *= sense_;
+      rootZ_ = z;
+      reducedCostFixing();
+    }
     Candidate c = choose(cands);
     return makeChildren(nd, z, c);
   }
@@ -874,10 +888,32 @@ bool Search::tryCandidate(const std::vector<double> &x, int soltype, bool *rejec
   haveInc_ = true;
   cutoffZ_ = std::min(cutoffZ_, z);
   ++solutions_;
+  reducedCostFixing();
   fire<ZRNXintsolcb>(kCb_intsol, [&](ZRNXintsolcb f, void *d) { f(&p_, d); });
   logLine(true);
   gapNotify();
   return true;
+}
+
+// An integer column at a bound in the root's LP solution, with reduced cost
+// d > 0 (for moving away from the bound), cannot move more than
+// (cutoff - root objective) / d in any solution that beats the cutoff: its
+// root bounds (those of every node) are tightened to that.
+void Search::reducedCostFixing() {
+  if (rootX_.empty() || cutoffZ_ >= kInf || cutoffZ_ >= fixedAt_) return;
+  fixedAt_ = cutoffZ_;
+  const double room = cutoffZ_ - rootZ_;
+  if (room < 0.0) return;
+  const double optTol = p_.dblControl(ca::kDualFeasTol);
+  for (int j = 0; j < n_; ++j) {
+    const size_t u = static_cast<size_t>(j);
+    if (kind_[u] != 'I') continue;
+    const double d = rootDj_[u], v = rootX_[u];
+    if (d > optTol && rootLb_[u] > -kInf && std::fabs(v - rootLb_[u]) <= intTol_)
+      rootUb_[u] = std::min(rootUb_[u], rootLb_[u] + std::floor(room / d + intTol_));
+    else if (d < -optTol && rootUb_[u] < kInf && std::fabs(v - rootUb_[u]) <= intTol_)
+      rootLb_[u] = std::max(rootLb_[u], rootUb_[u] - std::floor(room / -d + intTol_));
+  }
 }
 
 // Rounds the node's LP solution (integers to the nearest, semi-continuous
