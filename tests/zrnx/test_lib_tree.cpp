@@ -243,6 +243,59 @@ TEST(Tree, InfeasibleMipEndsInfeasibleWithoutSolution) {
   EXPECT_NE(ZRNXgetmipsol(p, x.data(), nullptr), 0);
 }
 
+// Random small MIPs (integer, binary and continuous columns, rows of all
+// senses, both objective senses): the own search and the engine's MIP agree
+// on status and optimum.
+Model randomMip(unsigned seed) {
+  unsigned st = seed * 2654435761u + 12345u;
+  auto rnd = [&st](int lo, int hi) {
+    st = st * 1103515245u + 12345u;
+    return lo + static_cast<int>((st >> 16) % static_cast<unsigned>(hi - lo + 1));
+  };
+  Model m;
+  const int n = rnd(6, 14), rows = rnd(3, 7);
+  m.sense = rnd(0, 1) ? 1 : -1;
+  for (int j = 0; j < n; ++j) {
+    const int t = rnd(0, 2);
+    m.types.push_back(t == 0 ? 'I' : t == 1 ? 'B' : 'C');
+    m.lb.push_back(t == 0 ? rnd(-2, 0) : 0.0);
+    m.ub.push_back(t == 1 ? 1.0 : rnd(3, 9) + (t == 2 ? 0.5 : 0.0));
+    m.obj.push_back(rnd(-9, 9));
+  }
+  for (int i = 0; i < rows; ++i) {
+    Row r{"LLGE"[rnd(0, 3)], 0.0, {}};
+    double mid = 0.0;
+    for (int j = 0; j < n; ++j)
+      if (rnd(0, 2) > 0) {
+        const int a = rnd(-4, 8);
+        if (a) r.e.push_back({j, static_cast<double>(a)});
+        mid += a * (m.lb[static_cast<size_t>(j)] + m.ub[static_cast<size_t>(j)]) / 3.0;
+      }
+    r.rhs = std::round(mid) + (r.type == 'E' ? 0.0 : rnd(-3, 6));
+    m.rows.push_back(r);
+  }
+  return m;
+}
+
+TEST(Tree, RandomMipsAgreeWithTheEngine) {
+  constexpr unsigned kSeeds = 40;
+  unsigned optimal = 0;
+  for (unsigned seed = 1; seed <= kSeeds; ++seed) {
+    SCOPED_TRACE(seed);
+    const Model m = randomMip(seed);
+    int ownStatus = 0, engineStatus = 0;
+    int64_t ownNodes = 0, engineNodes = 0;
+    const double own = solveWith(m, 1, &ownStatus, &ownNodes);
+    const double engine = solveWith(m, -1, &engineStatus, &engineNodes);
+    EXPECT_EQ(ownStatus, engineStatus);
+    if (engineStatus == kMipOptimal) {
+      ++optimal;
+      EXPECT_NEAR(own, engine, 1e-6 * std::max(1.0, std::fabs(engine)));
+    }
+  }
+  EXPECT_GT(optimal, kSeeds / 3);
+}
+
 // ---- events --------------------------------------------------------------------
 
 struct Event {
