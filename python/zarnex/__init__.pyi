@@ -595,6 +595,11 @@ class control:
     objectiveinfinity: float
     uniquenames: int
     qpalgorithm: int
+    treesearch: int
+    gapnotifyrelgap: float
+    gapnotifyabsgap: float
+    gapnotifyobjtarget: float
+    gapnotifyboundtarget: float
     filerhsset: str
     fileboundset: str
     filerangeset: str
@@ -641,6 +646,10 @@ class attribute:
     def nodes(self) -> int: ...
     @property
     def activenodes(self) -> int: ...
+    @property
+    def currentnode(self) -> int: ...
+    @property
+    def nodedepth(self) -> int: ...
     @property
     def mipsolutions(self) -> int: ...
     @property

@@ -97,6 +97,9 @@ constexpr int kObjPriority = 20001, kObjWeight = 20002, kObjAbsTol = 20003,
               kObjRelTol = 20004, kObjConstantCtrl = 20005;
 // the method for continuous quadratic models (highs/qproute.cpp)
 constexpr int kQpAlgorithm = 8040;
+// the own branch-and-bound
+constexpr int kTreeSearch = 8900, kGapNotifyRel = 8901, kGapNotifyAbs = 8902, kGapNotifyObj = 8903,
+              kGapNotifyBound = 8904, kCurrentNode = 1040, kNodeDepth = 1041;
 // nonlinear component
 constexpr int kNlRows = 11999, kNlCols = 12000, kNlEqualsCol = 12013, kNlCoefs = 12016,
               kNlFormulaRows = 12026, kNlStatus = 12044, kNlState = 12062,
