@@ -1323,8 +1323,9 @@ const member_def member_table[] = {
      .example = "cuts = []\np.getcutlist(0, -1, 100, cuts)", .related = "getcpcutlist, getcutmap"},
     {.name = "getcpcutlist",
      .args = {val("cuttype", 'i', nullptr, "itype"), val("interp", 'i'), val("delta", 'd'),
-              val("maxcuts", 'L', nullptr, "size"), out_n("cutind", CONV_CUT, 0, 3), out_n("viol", CONV_DBL, 0, 3)},
-     .nreq = 6, .query_first = true,
+              val("maxcuts", 'L', nullptr, "size"), out_n("cutind", CONV_CUT, 0, 3, nullptr, NONE),
+              out_n("viol", CONV_DBL, 0, 3, nullptr, NONE)},
+     .nreq = 4, .query_first = true,
      .call = [](ZRNXprob p, C &c) {
        int n = 0;
        int cap = c.v[3].L > 0x7fffffff ? 0x7fffffff : static_cast<int>(c.v[3].L);
