@@ -178,9 +178,11 @@ ZRNX_EXPORT int ZRNLcopyprob(ZRNLprob dest, ZRNLprob src) {
   });
 }
 
-ZRNX_EXPORT int ZRNLgetslpsol(ZRNLprob nlprob, double *, double *, double *, double *) {
-  return callNlStore(nlprob, [&](NlProblem &, NlStore &) {
-    fail(kErrUnsupported, "ZRNLgetslpsol: there is no nonlinear solution, because nonlinear solving is not supported yet");
+// A nonlinear solve leaves its results where an LP solve does: they are read
+// the same way, with the same checks and messages.
+ZRNX_EXPORT int ZRNLgetslpsol(ZRNLprob nlprob, double *x, double *slack, double *duals, double *djs) {
+  return callNlStore(nlprob, [&](NlProblem &nl, NlStore &) {
+    if (ZRNXgetlpsol(nl.prob, x, slack, duals, djs) != 0) fail(nl.prob->lastErrorCode(), "%s", nl.prob->lastError().c_str());
   });
 }
 
