@@ -186,6 +186,22 @@ ZRNX_EXPORT int ZRNLgetslpsol(ZRNLprob nlprob, double *x, double *slack, double 
   });
 }
 
+ZRNX_EXPORT int ZRNXnlpsetinitval(ZRNXprob prob, int ncols, const int *colind, const double *initial) {
+  return callProb(prob, [&](Problem &p) {
+    if (!p.nl)
+      fail(kErrArgument, "ZRNXnlpsetinitval: the problem has no nonlinear problem; create one with ZRNLcreateprob");
+    if (ncols < 0) fail(kErrArgument, "The number of columns must not be negative (got %d)", ncols);
+    if (ncols > 0 && (!colind || !initial)) fail(kErrArgument, "The column indices or initial values are missing");
+    NlStore &s = p.nl->store;
+    s.attach(&p);
+    for (int k = 0; k < ncols; ++k) {
+      p.store.checkCol(colind[k]);
+      if (!std::isfinite(initial[k])) fail(kErrArgument, "The initial value %d is not a finite number", k);
+    }
+    for (int k = 0; k < ncols; ++k) s.varForChange(colind[k]).initial = initial[k];
+  });
+}
+
 // ---- files ----------------------------------------------------------------------------
 
 ZRNX_EXPORT int ZRNLwriteprob(ZRNLprob nlprob, const char *filename, const char *) {
