@@ -13,6 +13,7 @@
 #include "highs/aside.hpp"
 #include "highs/engine.hpp"
 #include "nl/nlpmodel.hpp"
+#include "nl/objrow.hpp"
 #include "nl/nlsolver.hpp"
 
 namespace zrnx::nl {
@@ -60,11 +61,38 @@ void checkFlags(const char *flags) {
            flags);
 }
 
-std::vector<double> startingPoint(const Problem &p, const NlpModel &m) {
-  std::vector<double> x0(static_cast<size_t>(m.n), 0.0);
-  for (const auto &[col, v] : p.nl->store.data().vars)
+double clampTo(double v, double lo, double hi) { return std::min(std::max(v, lo), hi); }
+
+// The initial values of the variable records (0 without one), in the
+// bounds.  A column that a row determines (as the objective's transfer
+// column is determined by its row) starts where that row holds at the
+// start of the others, when the row is an equality in which the column
+// enters linearly: a start far off such a row can send the solver a long
+// way round (t = 0 against a row t = f(x0) of 900 made it diverge).
+std::vector<double> startingPoint(const Problem &p, NlpModel &m) {
+  const size_t n = static_cast<size_t>(m.n);
+  std::vector<double> x0(n, 0.0);
+  const auto &vars = p.nl->store.data().vars;
+  for (const auto &[col, v] : vars)
     if (col >= 0 && col < m.n) x0[static_cast<size_t>(col)] = v.initial;
-  for (size_t j = 0; j < x0.size(); ++j) x0[j] = std::min(std::max(x0[j], m.collb[j]), m.colub[j]);
+  for (size_t j = 0; j < n; ++j) x0[j] = clampTo(x0[j], m.collb[j], m.colub[j]);
+
+  const ProblemStore &s = p.store;
+  std::vector<double> c0(static_cast<size_t>(m.m)), c1(static_cast<size_t>(m.m));
+  for (const auto &[col, v] : vars) {
+    const int r = v.detrow;
+    if (r < 0 || r >= m.m || col < 0 || col >= m.n || s.rowtype[static_cast<size_t>(r)] != 'E') continue;
+    const double a = s.getCoef(r, col);
+    if (a == 0.0) continue;
+    const size_t j = static_cast<size_t>(col), ri = static_cast<size_t>(r);
+    x0[j] = 0.0;
+    bool ok = m.rows(x0.data(), c0.data());
+    x0[j] = 1.0;
+    ok = ok && m.rows(x0.data(), c1.data());
+    const bool linear = ok && std::fabs(c1[ri] - c0[ri] - a) <= 1e-12 * std::max(1.0, std::fabs(c0[ri]));
+    x0[j] = linear ? (s.rhs[ri] - c0[ri]) / a : v.initial;
+    x0[j] = clampTo(x0[j], m.collb[j], m.colub[j]);
+  }
   return x0;
 }
 
@@ -113,7 +141,12 @@ void solveNonlinear(Problem &p, const char *flags) {
   NlpResult r;
   {
     SigintGuard guard;
-    r = slp ? solveWithSlp(*model, x0, opt) : solveWithIpopt(*model, x0, opt);
+    // The objective's transfer column goes, when it can (nl/objrow.hpp).
+    std::unique_ptr<ObjectiveRowModel> reduced = ObjectiveRowModel::make(*model, p);
+    NlpModel &solved = reduced ? *reduced : *model;
+    const std::vector<double> start = reduced ? reduced->reduce(x0) : x0;
+    r = slp ? solveWithSlp(solved, start, opt) : solveWithIpopt(solved, start, opt);
+    if (reduced) reduced->expand(r);
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
