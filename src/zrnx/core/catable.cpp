@@ -240,6 +240,8 @@ const CaDef kTable[] = {
          "Optimality tolerance of the nonlinear solver", NL),
   CtlDbl(12103, "NLTIMELIMIT",       kInf,    0.0,  kInf,     nullptr,
          "Stops a nonlinear solve after this many seconds", NL),
+  CtlInt(12200, "NLSOLVER",          0,       0,    2,        nullptr,
+         "Solver of problems with nonlinear formulas: 0 automatic, 1 successive linear programming, 2 interior point (Ipopt); both find local optima", NL),
   CtlDbl(12146, "NLOBJSENSE",        1.0,    -1.0,  1.0,      nullptr,
          "Objective sense of the nonlinear problem: 1 minimise, -1 maximise", NL),
   CtlInt(12415, "NLCONSOLELOG",      1,       0,    1,        nullptr,

@@ -107,6 +107,7 @@ constexpr int kNlRows = 11999, kNlCols = 12000, kNlEqualsCol = 12013, kNlCoefs =
 constexpr int kNlObjSense = 12146, kNlConsoleLog = 12415, kNlPostsolve = 12420,
               kNlIterLimit = 12100, kNlFeasTol = 12101, kNlOptTol = 12102,
               kNlTimeLimit = 12103;
+constexpr int kNlIterations = 12001, kNlSolver = 12200;
 }  // namespace ca
 
 }  // namespace zrnx
