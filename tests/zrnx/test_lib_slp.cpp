@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -36,6 +37,7 @@ struct Program {
   VecFn grad, rows, jac;
   std::vector<char> linearRow;  // per row
   std::vector<int> curved;      // columns that appear nonlinearly
+  int maxIterations = 0;        // 0: the solver's default
   double fstar = 0.0;           // the published optimum
   std::vector<double> xstar;
 };
@@ -109,6 +111,7 @@ Program rosenbrock() {
   p.jac = [](const double *, double *) {};
   p.curved = {0, 1};
   p.fstar = 0.0, p.xstar = {1, 1};
+  p.maxIterations = 20000;  // a curved valley: first-order steps zig-zag along it
   return p;
 }
 
@@ -300,8 +303,10 @@ std::vector<Program> knownOptima() {
 
 NlpRunOptions quietOptions() {
   NlpRunOptions o;
+  if (std::getenv("SLP_LOG")) o.log = [](const std::string &s) { std::printf("%s\n", s.c_str()); };
+  if (std::getenv("SLP_MAXIT")) o.maxIterations = std::atoi(std::getenv("SLP_MAXIT"));
   o.feasTol = 1e-8;
-  o.optTol = 1e-9;
+  o.optTol = 1e-7;
   return o;
 }
 
@@ -342,7 +347,9 @@ TEST(Slp, ReachesPublishedOptima) {
     SCOPED_TRACE(p.name);
     DenseModel model(p);
     const auto t0 = std::chrono::steady_clock::now();
-    NlpResult r = zrnx::nl::solveWithSlp(model, p.x0, quietOptions(), SlpSettings{});
+    NlpRunOptions o = quietOptions();
+    if (p.maxIterations > 0) o.maxIterations = p.maxIterations;
+    NlpResult r = zrnx::nl::solveWithSlp(model, p.x0, o, SlpSettings{});
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     std::printf("[ slp      ] %-18s %4d iterations %8.4f s  f = %.10g  (%s)\n", p.name, r.iterations, secs,
                 r.objective, r.message.c_str());

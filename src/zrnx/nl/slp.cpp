@@ -56,6 +56,7 @@ class SlpRun {
   double merit(const Point &p) const { return p.phi + mu_ * p.viol; }
   void buildLp(const Point &p);
   bool linearise(const Point &p);
+  void setRowLimits(const Point &p);
   void setStepBounds(const Point &p);
   void cascade(std::vector<double> &x);
   void clampToBounds(std::vector<double> &x) const;
@@ -238,7 +239,14 @@ bool SlpRun::linearise(const Point &p) {
   for (size_t j = 0; j < static_cast<size_t>(n_); ++j) lpCost_[j] = md_.objsense * grad_[j];
   for (size_t j = static_cast<size_t>(n_); j < lpCost_.size(); ++j) lpCost_[j] = mu_;
   lp_.setCosts(lpCost_.data());
-  // Row limits of the linearisation: lb - c(x_k) + J x_k <= J x <= ub - c(x_k) + J x_k.
+  setRowLimits(p);
+  setStepBounds(p);
+  return true;
+}
+
+// Row limits of the linearisation through p with the Jacobian last set:
+// lb - c(p) + J p <= J x <= ub - c(p) + J p.
+void SlpRun::setRowLimits(const Point &p) {
   std::vector<double> shift(static_cast<size_t>(m_), 0.0), rlo(shift.size()), rhi(shift.size());
   for (size_t s = 0; s < slotVal_.size(); ++s)
     shift[static_cast<size_t>(slotRow_[s])] += slotVal_[s] * p.x[static_cast<size_t>(slotCol_[s])];
@@ -248,8 +256,6 @@ bool SlpRun::linearise(const Point &p) {
     rhi[i] = finiteLimit(md_.rowub[i]) ? md_.rowub[i] + k : kInf;
   }
   lp_.setRowBounds(rlo.data(), rhi.data());
-  setStepBounds(p);
-  return true;
 }
 
 void SlpRun::setStepBounds(const Point &p) {
@@ -308,7 +314,7 @@ NlpResult SlpRun::run(const std::vector<double> &x0) {
 
   const std::function<bool()> stop = [this] { return stopAsked(); };
   int errorStreak = 0;
-  Point trial;
+  Point trial, corrected;
   std::vector<double> d(n);
   while (true) {
     if (stopAsked())
@@ -372,7 +378,34 @@ NlpResult SlpRun::run(const std::vector<double> &x0) {
     clampToBounds(trial.x);
     cascade(trial.x);
     const bool evaluated = evaluate(trial);
-    const double ratio = evaluated ? (merit(cur) - merit(trial)) / pred : -1.0;
+    // Near convergence both decreases reach the rounding noise of the merit
+    // (of the objective and of the rows, weighted by the penalty); the guard
+    // keeps their ratio meaningful there.
+    double rowSize = 0.0;
+    for (double c : cur.c) rowSize += std::max(1.0, std::fabs(c));
+    const double noise = 1e-14 * (1.0 + std::fabs(cur.phi) + mu_ * rowSize);
+    double ratio = evaluated ? (merit(cur) - merit(trial) + noise) / (pred + noise) : -1.0;
+    // A second-order correction when the rows' curvature spoils the step:
+    // the same LP with the rows linearised through the trial point (the
+    // Jacobian of x_k kept) pulls the step back onto the curved rows, so
+    // that steps along them are not cut short.
+    if (evaluated && ratio < 0.75 && trial.maxViol > opt_.feasTol) {
+      setRowLimits(trial);
+      const double leftSoc = opt_.timeLimit > 0 ? opt_.timeLimit - elapsed() : 0.0;
+      if (lp_.solve(stop, leftSoc) == WarmLp::Status::Optimal) {
+        corrected.x.assign(lp_.x().begin(), lp_.x().begin() + n_);
+        clampToBounds(corrected.x);
+        cascade(corrected.x);
+        if (evaluate(corrected)) {
+          const double r2 = (merit(cur) - merit(corrected) + noise) / (pred + noise);
+          if (r2 > ratio) {
+            std::swap(trial, corrected);
+            ratio = r2;
+            for (size_t j = 0; j < n; ++j) d[j] = trial.x[j] - cur.x[j];
+          }
+        }
+      }
+    }
     double stepMax = 0.0;
     for (size_t j = 0; j < n; ++j)
       if (nonlinearCol_[j]) stepMax = std::max(stepMax, step_[j]);
