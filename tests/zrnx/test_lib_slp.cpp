@@ -9,11 +9,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "nl/nlpmodel.hpp"
 #include "nl/slp.hpp"
+#include "zrnx.h"
 
 namespace {
 
@@ -486,6 +488,15 @@ TEST(Slp, StopsOnRequestLimitsAndEvaluationErrors) {
     EXPECT_EQ(r.message, "stopped by the iteration limit");
   }
   {
+    DenseModel model(p);
+    NlpRunOptions o = quietOptions();
+    o.timeLimit = 1e-9;  // over before the first LP
+    NlpResult r = zrnx::nl::solveWithSlp(model, p.x0, o, SlpSettings{});
+    EXPECT_EQ(r.outcome, NlpOutcome::Stopped);
+    EXPECT_EQ(r.message, "stopped by the time limit");
+    EXPECT_EQ(r.x, p.x0);
+  }
+  {
     // log(x) is undefined at the start x = -1.
     Program q{"LogAtNegative"};
     q.n = 1;
@@ -513,6 +524,90 @@ TEST(Slp, LogsOneLinePerIteration) {
   ASSERT_GE(lines.size(), 3u + static_cast<size_t>(r.iterations) - 1);
   EXPECT_EQ(lines[0], "SLP: 4 columns (4 with curvature), 2 rows, 3 error columns");
   EXPECT_EQ(lines.back().rfind("SLP: converged to a local optimum after ", 0), 0u) << lines.back();
+}
+
+
+// ---- a problem built through the library's C API -------------------------------
+
+// HS71 as a user of the library writes it: the cubic objective moves into a
+// column z determined by its row, z = x0 x3 (x0 + x1 + x2); the objective is
+// z + x2.
+class SlpOnProblem : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(ZRNXinit(nullptr), 0);
+    ASSERT_EQ(ZRNLinit(), 0);
+    ASSERT_EQ(ZRNXcreateprob(&prob), 0);
+    ASSERT_EQ(ZRNLcreateprob(&nl, &prob), 0);
+    double obj[] = {0, 0, 1, 0, 1}, lb[] = {1, 1, 1, 1, -1e20}, ub[] = {5, 5, 5, 5, 1e20};
+    ASSERT_EQ(ZRNXaddcols64(prob, 5, 0, obj, nullptr, nullptr, nullptr, lb, ub), 0);
+    int64_t start[] = {0, 0, 0};
+    int cols[] = {4};
+    double vals[] = {1}, rhs[] = {25, 40, 0};
+    ASSERT_EQ(ZRNXaddrows64(prob, 3, 1, "GEE", rhs, nullptr, start, cols, vals), 0);
+    // Postfix tokens: columns (10, j), operators (31, 3 multiply / 5 plus).
+    addFormula(0, {{10, 0}, {10, 1}, {31, 3}, {10, 2}, {31, 3}, {10, 3}, {31, 3}}, 1);
+    addFormula(1, {{10, 0}, {10, 0}, {31, 3}, {10, 1}, {10, 1}, {31, 3}, {31, 5}, {10, 2}, {10, 2}, {31, 3}, {31, 5},
+                   {10, 3}, {10, 3}, {31, 3}, {31, 5}}, 1);
+    addFormula(2, {{10, 0}, {10, 3}, {31, 3}, {10, 0}, {10, 1}, {31, 5}, {10, 2}, {31, 5}, {31, 3}}, -1);
+    int detrow = 2;
+    ASSERT_EQ(ZRNLchgvar(nl, 4, &detrow, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                         nullptr, nullptr), 0);
+  }
+  void TearDown() override {
+    ZRNLdestroyprob(nl);
+    ZRNXdestroyprob(prob);
+    ZRNLfree();
+    ZRNXfree();
+  }
+  void addFormula(int row, std::vector<std::pair<int, double>> tokens, double factor) {
+    std::vector<int> type;
+    std::vector<double> value;
+    for (auto [t, v] : tokens) type.push_back(t), value.push_back(v);
+    type.push_back(0), value.push_back(0);
+    int col = -1, fstart[] = {0, static_cast<int>(type.size())};
+    ASSERT_EQ(ZRNLaddcoefs(nl, 1, &row, &col, &factor, fstart, 1, type.data(), value.data()), 0);
+  }
+  ZRNXprob prob = nullptr;
+  ZRNLprob nl = nullptr;
+};
+
+TEST_F(SlpOnProblem, ControlsAndVariableRecordsMakeTheSettings) {
+  SlpSettings s = zrnx::nl::slpSettings(*nl);
+  EXPECT_EQ(s.initStepBound, 0.0);
+  EXPECT_EQ(s.stepShrink, 0.5);
+  EXPECT_TRUE(s.cascade);
+  EXPECT_EQ(s.detrow, (std::vector<int>{-1, -1, -1, -1, 2}));
+  EXPECT_TRUE(s.colStepBound.empty());
+
+  ASSERT_EQ(ZRNLsetdblcontrol(nl, 12250, 0.25), 0);
+  ASSERT_EQ(ZRNLsetdblcontrol(nl, 12257, 1e6), 0);
+  ASSERT_EQ(ZRNLsetintcontrol(nl, 12262, 0), 0);
+  double bound = 2.0;
+  ASSERT_EQ(ZRNLchgvar(nl, 1, nullptr, &bound, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                       nullptr, nullptr), 0);
+  s = zrnx::nl::slpSettings(*nl);
+  EXPECT_EQ(s.initStepBound, 0.25);
+  EXPECT_EQ(s.maxPenalty, 1e6);
+  EXPECT_FALSE(s.cascade);
+  EXPECT_EQ(s.colStepBound, (std::vector<double>{0, 2, 0, 0, 0}));
+}
+
+TEST_F(SlpOnProblem, ReachesTheOptimumWithAndWithoutCascading) {
+  for (int cascade : {1, 0}) {
+    SCOPED_TRACE(cascade);
+    ASSERT_EQ(ZRNLsetintcontrol(nl, 12262, cascade), 0);
+    std::unique_ptr<zrnx::nl::NlpModel> model = zrnx::nl::NlpModel::build(*prob);
+    const auto t0 = std::chrono::steady_clock::now();
+    NlpResult r = zrnx::nl::solveWithSlp(*model, {1, 5, 5, 1, 0}, quietOptions(), zrnx::nl::slpSettings(*nl));
+    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    std::printf("[ slp      ] HS71 built, cascade %d %4d iterations %8.4f s  f = %.10g\n", cascade, r.iterations,
+                secs, r.objective);
+    ASSERT_EQ(r.outcome, NlpOutcome::LocalOptimal) << r.message;
+    EXPECT_NEAR(r.objective, 17.0140172891, 1e-6 * 17.014);
+    EXPECT_NEAR(r.x[4], r.x[0] * r.x[3] * (r.x[0] + r.x[1] + r.x[2]), 1e-7);
+    EXPECT_NEAR(r.rowDual[0], 0.55229366, 1e-5);
+  }
 }
 
 }  // namespace

@@ -48,12 +48,13 @@ struct SlpSettings {
   std::vector<double> colStepBound;
 };
 
+// Both are exported beside the C API for the library's tests, which also run
+// the method on nonlinear programs written directly as NlpModel classes.
+
 // The settings a nonlinear problem asks for: its SLP controls and its
 // variable records.
-SlpSettings slpSettings(const NlProblem &nl);
+ZRNX_API SlpSettings slpSettings(const NlProblem &nl);
 
-// Exported beside the C API so that the library's tests can run the method
-// on nonlinear programs written directly as NlpModel classes.
 ZRNX_API NlpResult solveWithSlp(NlpModel &model, const std::vector<double> &x0, const NlpRunOptions &opt,
                        const SlpSettings &settings);
 
