@@ -49,6 +49,10 @@ WarmLp::WarmLp() : impl_(new Impl) {
   Highs_setBoolOptionValue(h, "output_flag", 0);
   Highs_setStringOptionValue(h, "presolve", "off");
   Highs_setStringOptionValue(h, "solver", "simplex");
+  // Tight tolerances: the callers' steps may be far smaller than the
+  // engine's default tolerances.
+  Highs_setDoubleOptionValue(h, "primal_feasibility_tolerance", 1e-9);
+  Highs_setDoubleOptionValue(h, "dual_feasibility_tolerance", 1e-9);
   Highs_setCallback(h, interruptCallback, &impl_->stop);
   Highs_startCallback(h, kHighsCallbackSimplexInterrupt);
 }

@@ -27,7 +27,7 @@ namespace {
 constexpr double kInf = 1e20;
 // A feasible point whose minimised objective is below minus this is taken
 // as evidence that the objective is unbounded.
-constexpr double kUnboundedObjective = 1e15;
+constexpr double kUnboundedObjective = 1e13;
 
 bool finiteLimit(double v) { return v > -kInf && v < kInf; }
 
@@ -58,6 +58,7 @@ class SlpRun {
   bool linearise(const Point &p);
   void setRowLimits(const Point &p);
   void setStepBounds(const Point &p);
+  double kktResidual(const Point &p) const;
   void cascade(std::vector<double> &x);
   void clampToBounds(std::vector<double> &x) const;
   double elapsed() const;
@@ -75,7 +76,6 @@ class SlpRun {
   std::vector<int> plusCol_, minusCol_;  // error columns of each row, -1 for none
   std::vector<int> slotOf_;              // per Jacobian triplet: its matrix entry
   std::vector<int> slotRow_, slotCol_;   // per matrix entry
-  std::vector<char> slotChanges_;        // per entry: in a nonlinear row
   std::vector<double> slotVal_, jac_, grad_;
   std::vector<char> nonlinearCol_;       // columns with curvature somewhere
   std::vector<double> step_;             // step bound of each column
@@ -160,11 +160,9 @@ void SlpRun::buildLp(const Point &p) {
   }
   slotRow_.assign(slot.size(), 0);
   slotCol_.assign(slot.size(), 0);
-  slotChanges_.assign(slot.size(), 0);
   for (const auto &[rc, s] : slot) {
     slotRow_[static_cast<size_t>(s)] = rc.first;
     slotCol_[static_cast<size_t>(s)] = rc.second;
-    slotChanges_[static_cast<size_t>(s)] = !md_.rowIsLinear[static_cast<size_t>(rc.first)];
   }
   slotVal_.assign(slot.size(), 0.0);
   // Columns with curvature: those in the pattern of the Hessian.
@@ -258,6 +256,29 @@ void SlpRun::setRowLimits(const Point &p) {
   lp_.setRowBounds(rlo.data(), rhi.data());
 }
 
+// How far p is from a first-order point, with the multipliers of the LP
+// just solved at p (its costs and matrix are the derivatives at p): the
+// largest reduced cost that no column bound at p explains, and the largest
+// product of a row's multiplier with the row's distance from the limit the
+// multiplier stands for.
+double SlpRun::kktResidual(const Point &p) const {
+  double r = 0.0;
+  const std::vector<double> &rc = colDual_;
+  for (size_t j = 0; j < rc.size(); ++j) {
+    double v = std::fabs(rc[j]);
+    if (p.x[j] <= md_.collb[j] + opt_.feasTol) v = std::max(-rc[j], 0.0);  // minimising: rc >= 0 holds at a lower bound
+    if (p.x[j] >= md_.colub[j] - opt_.feasTol) v = std::min(v, std::max(rc[j], 0.0));
+    r = std::max(r, v);
+  }
+  for (size_t i = 0; i < rowDual_.size(); ++i) {
+    const double y = rowDual_[i];
+    if (y == 0.0) continue;
+    const double limit = y > 0 ? md_.rowlb[i] : md_.rowub[i];
+    r = std::max(r, finiteLimit(limit) ? std::fabs(y) * std::fabs(p.c[i] - limit) : std::fabs(y) * kInf);
+  }
+  return r;
+}
+
 void SlpRun::setStepBounds(const Point &p) {
   const size_t nlp = static_cast<size_t>(ncolsLp_);
   lpLo_.assign(nlp, 0.0);
@@ -307,6 +328,9 @@ NlpResult SlpRun::run(const std::vector<double> &x0) {
   double gmax = 0.0;
   for (double g : grad_) gmax = std::max(gmax, std::fabs(g));
   mu_ = set_.penalty > 0 ? set_.penalty : std::max(1.0, 10.0 * gmax);
+  // The optimality tolerance is relative to the size of the objective's
+  // gradient at the start.
+  const double gradScale = gmax;
   const int maxIterations = opt_.maxIterations > 0 ? opt_.maxIterations : 1000;
   log("SLP: %d columns (%d with curvature), %d rows, %d error columns", n_,
       static_cast<int>(std::count(nonlinearCol_.begin(), nonlinearCol_.end(), 1)), m_, ncolsLp_ - n_);
@@ -314,6 +338,8 @@ NlpResult SlpRun::run(const std::vector<double> &x0) {
 
   const std::function<bool()> stop = [this] { return stopAsked(); };
   int errorStreak = 0;
+  double stallViol = kInf;  // violation when the current stall began
+  int stallSince = 0;
   Point trial, corrected;
   std::vector<double> d(n);
   while (true) {
@@ -333,7 +359,7 @@ NlpResult SlpRun::run(const std::vector<double> &x0) {
     rowDual_.assign(lp_.rowDual().begin(), lp_.rowDual().end());
     colDual_.assign(lp_.colDual().begin(), lp_.colDual().begin() + n_);
 
-    double err = 0.0, predObj = 0.0, used = 0.0, radius = 0.0;
+    double err = 0.0, predObj = 0.0, used = 0.0;
     bool atStepBound = false;
     for (size_t j = n; j < xl.size(); ++j) err += xl[j];
     for (size_t j = 0; j < n; ++j) {
@@ -341,9 +367,11 @@ NlpResult SlpRun::run(const std::vector<double> &x0) {
       predObj -= md_.objsense * grad_[j] * d[j];
       if (!nonlinearCol_[j]) continue;
       used = std::max(used, std::fabs(d[j]) / step_[j]);
-      radius = std::max(radius, step_[j] / std::max(1.0, std::fabs(cur.x[j])));
-      const bool byStep = (d[j] > 0 && lpHi_[j] < md_.colub[j]) || (d[j] < 0 && lpLo_[j] > md_.collb[j]);
-      if (byStep && std::fabs(d[j]) >= (1 - 1e-9) * step_[j]) atStepBound = true;
+      // At a step bound: within rounding of a limit of the LP that is a
+      // step bound and not the column's own bound.
+      const double tol = 1e-9 * (lpHi_[j] - lpLo_[j]) + 1e-15 * std::max(1.0, std::fabs(cur.x[j]));
+      if ((lpHi_[j] < md_.colub[j] && xl[j] >= lpHi_[j] - tol) || (lpLo_[j] > md_.collb[j] && xl[j] <= lpLo_[j] + tol))
+        atStepBound = true;
     }
     const double pred = predObj + mu_ * (cur.viol - err);
 
@@ -357,13 +385,28 @@ NlpResult SlpRun::run(const std::vector<double> &x0) {
       continue;
     }
 
-    // First-order stationarity: the LP finds no decrease of the merit, or
-    // (at a feasible point) none of the objective beyond the tolerance for
-    // the size of the step bounds.
-    const double scale = 1.0 + std::fabs(cur.phi);
-    const bool stationary = pred <= 1e-13 * (1.0 + std::fabs(merit(cur))) ||
-                            (cur.maxViol <= opt_.feasTol && err <= opt_.feasTol &&
-                             std::max(predObj, 0.0) <= opt_.optTol * scale * std::min(1.0, radius));
+    // First-order stationarity: the multipliers of the LP make p a KKT
+    // point, or the LP finds no decrease of the merit with room left inside
+    // its step bounds.
+    const double kktTol = opt_.optTol * std::max(1.0, gradScale);
+    const bool stationary = (cur.maxViol <= opt_.feasTol && kktResidual(cur) <= kktTol) ||
+                            (!atStepBound && pred <= 1e-13 * (1.0 + std::fabs(merit(cur))));
+    // An infeasible point whose violation no longer falls: the penalty
+    // weight grows, and at its largest the point is one of least
+    // infeasibility.
+    if (cur.maxViol > opt_.feasTol) {
+      if (cur.viol < 0.999 * stallViol) {
+        stallViol = cur.viol;
+        stallSince = iterations_;
+      } else if (iterations_ - stallSince >= 10) {
+        if (mu_ >= set_.maxPenalty)
+          return finish(NlpOutcome::LocallyInfeasible, cur, "converged to a point of least infeasibility");
+        mu_ = std::min(mu_ * set_.penaltyGrow, set_.maxPenalty);
+        stallSince = iterations_;
+        log("SLP: %5d  penalty weight raised to %.1e", iterations_, mu_);
+        continue;
+      }
+    }
     if (stationary) {
       if (cur.maxViol <= opt_.feasTol) return finish(NlpOutcome::LocalOptimal, cur, "converged to a local optimum");
       if (mu_ >= set_.maxPenalty)
@@ -414,7 +457,9 @@ NlpResult SlpRun::run(const std::vector<double> &x0) {
       bool small = true;
       for (size_t j = 0; j < n; ++j) {
         const double dj = trial.x[j] - cur.x[j];
-        if (std::fabs(dj) > set_.xTolAbs + set_.xTolRel * std::fabs(cur.x[j])) small = false;
+        const double xTol = set_.xTolAbs + set_.xTolRel * std::fabs(cur.x[j]);
+        // Small only where the step bound left room for ten times more.
+        if (std::fabs(dj) > xTol || step_[j] <= 10 * xTol) small = false;
         const bool reached = std::fabs(d[j]) >= 0.9 * step_[j];
         if (!nonlinearCol_[j]) {
           if (reached) step_[j] *= set_.stepGrow;
@@ -434,10 +479,10 @@ NlpResult SlpRun::run(const std::vector<double> &x0) {
         return finish(NlpOutcome::Stopped, cur, "stopped on request");
       if (cur.maxViol <= opt_.feasTol && cur.phi <= -kUnboundedObjective)
         return finish(NlpOutcome::Unbounded, cur, "the objective is unbounded");
-      // Converged by the tolerance set: a step inside the step bounds (the
-      // LP's vertex is fixed by its rows, so this is a Newton step on the
-      // active rows) that moved nothing and changed nothing.
-      if (small && objSettled && !atStepBound && cur.maxViol <= opt_.feasTol)
+      // Converged by the tolerance set: a step well inside the step bounds
+      // (the LP's vertex is fixed by its rows, so this is a Newton step on
+      // the active rows) that moved nothing and changed nothing.
+      if (small && objSettled && cur.maxViol <= opt_.feasTol)
         return finish(NlpOutcome::LocalOptimal, cur, "converged to a local optimum");
       continue;
     }
@@ -454,8 +499,12 @@ NlpResult SlpRun::run(const std::vector<double> &x0) {
         ratio, evaluated ? "" : " (evaluation failed)");
     if (opt_.onIteration && opt_.onIteration(iterations_, cur.x.data()))
       return finish(NlpOutcome::Stopped, cur, "stopped on request");
-    if (!progress)
+    if (!progress) {
+      if (cur.maxViol > opt_.feasTol && mu_ >= set_.maxPenalty)
+        return finish(NlpOutcome::LocallyInfeasible, cur, "converged to a point of least infeasibility");
+      log("SLP: no progress; KKT residual %.2e", kktResidual(cur));
       return finish(NlpOutcome::Stopped, cur, "no progress: the step bounds shrank to nothing before convergence");
+    }
   }
 }
 
