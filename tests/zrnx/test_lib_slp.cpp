@@ -15,6 +15,7 @@
 
 #include "nl/nlpmodel.hpp"
 #include "nl/slp.hpp"
+#include "test_lib_solve_util.hpp"
 #include "zrnx.h"
 
 namespace {
@@ -95,15 +96,15 @@ class DenseModel : public zrnx::nl::NlpModel {
   const Program &p_;
 };
 
-std::vector<double> free(int n) { return std::vector<double>(static_cast<size_t>(n), -kInf); }
-std::vector<double> up(int n) { return std::vector<double>(static_cast<size_t>(n), kInf); }
+std::vector<double> noLower(int n) { return std::vector<double>(static_cast<size_t>(n), -kInf); }
+std::vector<double> noUpper(int n) { return std::vector<double>(static_cast<size_t>(n), kInf); }
 
 // ---- the programs --------------------------------------------------------------
 
 Program rosenbrock() {
   Program p{"Rosenbrock"};
   p.n = 2;
-  p.collb = free(2), p.colub = up(2), p.x0 = {-1.2, 1.0};
+  p.collb = noLower(2), p.colub = noUpper(2), p.x0 = {-1.2, 1.0};
   p.f = [](const double *x) { return 100 * std::pow(x[1] - x[0] * x[0], 2) + std::pow(1 - x[0], 2); };
   p.grad = [](const double *x, double *g) {
     g[0] = -400 * x[0] * (x[1] - x[0] * x[0]) - 2 * (1 - x[0]);
@@ -121,7 +122,7 @@ Program rosenbrock() {
 Program hs6() {
   Program p{"HS6"};
   p.n = 2, p.m = 1;
-  p.collb = free(2), p.colub = up(2), p.x0 = {-1.2, 1.0};
+  p.collb = noLower(2), p.colub = noUpper(2), p.x0 = {-1.2, 1.0};
   p.rowlb = {0}, p.rowub = {0}, p.linearRow = {0};
   p.f = [](const double *x) { return std::pow(1 - x[0], 2); };
   p.grad = [](const double *x, double *g) { g[0] = -2 * (1 - x[0]), g[1] = 0; };
@@ -136,8 +137,8 @@ Program hs6() {
 Program hs15() {
   Program p{"HS15"};
   p.n = 2, p.m = 2;
-  p.collb = free(2), p.colub = {0.5, kInf}, p.x0 = {-2, 1};
-  p.rowlb = {1, 0}, p.rowub = up(2), p.linearRow = {0, 0};
+  p.collb = noLower(2), p.colub = {0.5, kInf}, p.x0 = {-2, 1};
+  p.rowlb = {1, 0}, p.rowub = noUpper(2), p.linearRow = {0, 0};
   p.f = [](const double *x) { return 100 * std::pow(x[1] - x[0] * x[0], 2) + std::pow(1 - x[0], 2); };
   p.grad = [](const double *x, double *g) {
     g[0] = -400 * x[0] * (x[1] - x[0] * x[0]) - 2 * (1 - x[0]);
@@ -154,7 +155,7 @@ Program hs15() {
 Program hs35() {
   Program p{"HS35"};
   p.n = 3, p.m = 1;
-  p.collb = {0, 0, 0}, p.colub = up(3), p.x0 = {0.5, 0.5, 0.5};
+  p.collb = {0, 0, 0}, p.colub = noUpper(3), p.x0 = {0.5, 0.5, 0.5};
   p.rowlb = {-kInf}, p.rowub = {3}, p.linearRow = {1};
   p.f = [](const double *x) {
     return 9 - 8 * x[0] - 6 * x[1] - 4 * x[2] + 2 * x[0] * x[0] + 2 * x[1] * x[1] + x[2] * x[2] + 2 * x[0] * x[1] +
@@ -176,7 +177,7 @@ Program hs35() {
 Program hs39() {
   Program p{"HS39"};
   p.n = 4, p.m = 2;
-  p.collb = free(4), p.colub = up(4), p.x0 = {2, 2, 2, 2};
+  p.collb = noLower(4), p.colub = noUpper(4), p.x0 = {2, 2, 2, 2};
   p.rowlb = {0, 0}, p.rowub = {0, 0}, p.linearRow = {0, 0};
   p.f = [](const double *x) { return -x[0]; };
   p.grad = [](const double *, double *g) { g[0] = -1, g[1] = g[2] = g[3] = 0; };
@@ -197,8 +198,8 @@ Program hs39() {
 Program hs43() {
   Program p{"HS43"};
   p.n = 4, p.m = 3;
-  p.collb = free(4), p.colub = up(4), p.x0 = {0, 0, 0, 0};
-  p.rowlb = {0, 0, 0}, p.rowub = up(3), p.linearRow = {0, 0, 0};
+  p.collb = noLower(4), p.colub = noUpper(4), p.x0 = {0, 0, 0, 0};
+  p.rowlb = {0, 0, 0}, p.rowub = noUpper(3), p.linearRow = {0, 0, 0};
   p.f = [](const double *x) {
     return x[0] * x[0] + x[1] * x[1] + 2 * x[2] * x[2] + x[3] * x[3] - 5 * x[0] - 5 * x[1] - 21 * x[2] + 7 * x[3];
   };
@@ -272,7 +273,7 @@ Program hs71() {
 Program circleFromCentre() {
   Program p{"CircleFromCentre"};
   p.n = 2, p.m = 1;
-  p.collb = free(2), p.colub = up(2), p.x0 = {0, 0};
+  p.collb = noLower(2), p.colub = noUpper(2), p.x0 = {0, 0};
   p.rowlb = {1}, p.rowub = {1}, p.linearRow = {0};
   p.f = [](const double *x) { return x[0] + x[1]; };
   p.grad = [](const double *, double *g) { g[0] = g[1] = 1; };
@@ -288,7 +289,7 @@ Program circleFromCentre() {
 Program maxProduct() {
   Program p{"MaxProduct"};
   p.n = 2, p.m = 1, p.sense = -1;
-  p.collb = {0, 0}, p.colub = up(2), p.x0 = {1, 1};
+  p.collb = {0, 0}, p.colub = noUpper(2), p.x0 = {1, 1};
   p.rowlb = {-kInf}, p.rowub = {4}, p.linearRow = {1};
   p.f = [](const double *x) { return x[0] * x[1]; };
   p.grad = [](const double *x, double *g) { g[0] = x[1], g[1] = x[0]; };
@@ -388,7 +389,7 @@ TEST(Slp, DualsOfTheLastLinearisation) {
 TEST(Slp, InfeasibleProgramIsLocallyInfeasible) {
   Program p{"DiskAndHalfPlane"};
   p.n = 2, p.m = 2;
-  p.collb = free(2), p.colub = up(2), p.x0 = {0.2, 0.1};
+  p.collb = noLower(2), p.colub = noUpper(2), p.x0 = {0.2, 0.1};
   p.rowlb = {-kInf, 3}, p.rowub = {1, kInf}, p.linearRow = {0, 1};
   p.f = [](const double *x) { return x[0] - x[1]; };
   p.grad = [](const double *, double *g) { g[0] = 1, g[1] = -1; };
@@ -409,7 +410,7 @@ TEST(Slp, InfeasibleProgramIsLocallyInfeasible) {
 TEST(Slp, UnboundedObjective) {
   Program p{"Parabola"};
   p.n = 2, p.m = 1;
-  p.collb = free(2), p.colub = up(2), p.x0 = {0, 1};
+  p.collb = noLower(2), p.colub = noUpper(2), p.x0 = {0, 1};
   p.rowlb = {-kInf}, p.rowub = {0}, p.linearRow = {0};
   p.f = [](const double *x) { return -x[0]; };
   p.grad = [](const double *, double *g) { g[0] = -1, g[1] = 0; };
@@ -429,7 +430,7 @@ TEST(Slp, UnboundedObjective) {
 TEST(Slp, CascadingKeepsDeterminedColumnsOnTheirRows) {
   Program p{"Cascade"};
   p.n = 2, p.m = 1;
-  p.collb = free(2), p.colub = up(2), p.x0 = {0, 0};
+  p.collb = noLower(2), p.colub = noUpper(2), p.x0 = {0, 0};
   p.rowlb = {1}, p.rowub = {1}, p.linearRow = {0};
   p.f = [](const double *x) { return std::pow(x[0] - 2, 2) + x[1]; };
   p.grad = [](const double *x, double *g) { g[0] = 2 * (x[0] - 2), g[1] = 1; };
@@ -459,42 +460,32 @@ TEST(Slp, CascadingKeepsDeterminedColumnsOnTheirRows) {
 }
 
 TEST(Slp, StopsOnRequestLimitsAndEvaluationErrors) {
+  struct Case {
+    const char *what;
+    std::function<void(NlpRunOptions &)> set;
+    int iterations;  // -1: any
+    const char *message;
+  };
+  const Case cases[] = {
+      {"onIteration", [](NlpRunOptions &o) { o.onIteration = [](int it, const double *) { return it >= 3; }; }, 3,
+       "stopped on request"},
+      {"stopRequested",
+       [](NlpRunOptions &o) { o.stopRequested = [polls = std::make_shared<int>(0)] { return ++*polls > 5; }; }, -1,
+       "stopped on request"},
+      {"maxIterations", [](NlpRunOptions &o) { o.maxIterations = 4; }, 4, "stopped by the iteration limit"},
+      {"timeLimit", [](NlpRunOptions &o) { o.timeLimit = 1e-9; }, 0, "stopped by the time limit"},  // over at once
+  };
   Program p = rosenbrock();
-  {
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
     DenseModel model(p);
     NlpRunOptions o = quietOptions();
-    o.onIteration = [](int it, const double *) { return it >= 3; };
+    c.set(o);
     NlpResult r = zrnx::nl::solveWithSlp(model, p.x0, o, SlpSettings{});
     EXPECT_EQ(r.outcome, NlpOutcome::Stopped);
-    EXPECT_EQ(r.iterations, 3);
-    EXPECT_EQ(r.message, "stopped on request");
-  }
-  {
-    DenseModel model(p);
-    NlpRunOptions o = quietOptions();
-    int polls = 0;
-    o.stopRequested = [&] { return ++polls > 5; };
-    NlpResult r = zrnx::nl::solveWithSlp(model, p.x0, o, SlpSettings{});
-    EXPECT_EQ(r.outcome, NlpOutcome::Stopped);
-    EXPECT_EQ(r.message, "stopped on request");
-  }
-  {
-    DenseModel model(p);
-    NlpRunOptions o = quietOptions();
-    o.maxIterations = 4;
-    NlpResult r = zrnx::nl::solveWithSlp(model, p.x0, o, SlpSettings{});
-    EXPECT_EQ(r.outcome, NlpOutcome::Stopped);
-    EXPECT_EQ(r.iterations, 4);
-    EXPECT_EQ(r.message, "stopped by the iteration limit");
-  }
-  {
-    DenseModel model(p);
-    NlpRunOptions o = quietOptions();
-    o.timeLimit = 1e-9;  // over before the first LP
-    NlpResult r = zrnx::nl::solveWithSlp(model, p.x0, o, SlpSettings{});
-    EXPECT_EQ(r.outcome, NlpOutcome::Stopped);
-    EXPECT_EQ(r.message, "stopped by the time limit");
-    EXPECT_EQ(r.x, p.x0);
+    EXPECT_EQ(r.message, c.message);
+    if (c.iterations >= 0) EXPECT_EQ(r.iterations, c.iterations);
+    EXPECT_EQ(r.x.size(), 2u);
   }
   {
     // log(x) is undefined at the start x = -1.
@@ -535,10 +526,8 @@ TEST(Slp, LogsOneLinePerIteration) {
 class SlpOnProblem : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(ZRNXinit(nullptr), 0);
     ASSERT_EQ(ZRNLinit(), 0);
-    ASSERT_EQ(ZRNXcreateprob(&prob), 0);
-    ASSERT_EQ(ZRNLcreateprob(&nl, &prob), 0);
+    ASSERT_EQ(ZRNLcreateprob(&nl, &prob.p), 0);
     double obj[] = {0, 0, 1, 0, 1}, lb[] = {1, 1, 1, 1, -1e20}, ub[] = {5, 5, 5, 5, 1e20};
     ASSERT_EQ(ZRNXaddcols64(prob, 5, 0, obj, nullptr, nullptr, nullptr, lb, ub), 0);
     int64_t start[] = {0, 0, 0};
@@ -556,9 +545,7 @@ class SlpOnProblem : public ::testing::Test {
   }
   void TearDown() override {
     ZRNLdestroyprob(nl);
-    ZRNXdestroyprob(prob);
     ZRNLfree();
-    ZRNXfree();
   }
   void addFormula(int row, std::vector<std::pair<int, double>> tokens, double factor) {
     std::vector<int> type;
@@ -568,7 +555,7 @@ class SlpOnProblem : public ::testing::Test {
     int col = -1, fstart[] = {0, static_cast<int>(type.size())};
     ASSERT_EQ(ZRNLaddcoefs(nl, 1, &row, &col, &factor, fstart, 1, type.data(), value.data()), 0);
   }
-  ZRNXprob prob = nullptr;
+  Prob prob;
   ZRNLprob nl = nullptr;
 };
 
@@ -597,7 +584,7 @@ TEST_F(SlpOnProblem, ReachesTheOptimumWithAndWithoutCascading) {
   for (int cascade : {1, 0}) {
     SCOPED_TRACE(cascade);
     ASSERT_EQ(ZRNLsetintcontrol(nl, 12262, cascade), 0);
-    std::unique_ptr<zrnx::nl::NlpModel> model = zrnx::nl::NlpModel::build(*prob);
+    std::unique_ptr<zrnx::nl::NlpModel> model = zrnx::nl::NlpModel::build(*prob.p);
     const auto t0 = std::chrono::steady_clock::now();
     NlpResult r = zrnx::nl::solveWithSlp(*model, {1, 5, 5, 1, 0}, quietOptions(), zrnx::nl::slpSettings(*nl));
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

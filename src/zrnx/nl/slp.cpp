@@ -511,23 +511,19 @@ NlpResult SlpRun::run(const std::vector<double> &x0) {
 }  // namespace
 
 SlpSettings slpSettings(const NlProblem &nl) {
+  static const std::pair<double SlpSettings::*, int> kDoubles[] = {
+      {&SlpSettings::initStepBound, ca::kSlpStepBound}, {&SlpSettings::minStepBound, ca::kSlpMinStepBound},
+      {&SlpSettings::stepGrow, ca::kSlpStepGrow},       {&SlpSettings::stepShrink, ca::kSlpStepShrink},
+      {&SlpSettings::acceptRatio, ca::kSlpAcceptRatio}, {&SlpSettings::penalty, ca::kSlpPenalty},
+      {&SlpSettings::penaltyGrow, ca::kSlpPenaltyGrow}, {&SlpSettings::maxPenalty, ca::kSlpMaxPenalty},
+      {&SlpSettings::xTolAbs, ca::kSlpXTolAbs},         {&SlpSettings::xTolRel, ca::kSlpXTolRel},
+      {&SlpSettings::objTolAbs, ca::kSlpObjTolAbs},     {&SlpSettings::objTolRel, ca::kSlpObjTolRel},
+  };
+  auto value = [&](int id) -> const CaValue & { return nl.values[caIndex(findCa(id))]; };
   SlpSettings s;
-  auto dbl = [&](int id) { return nl.values[caIndex(findCa(id))].d; };
-  auto num = [&](int id) { return nl.values[caIndex(findCa(id))].i; };
-  s.initStepBound = dbl(ca::kSlpStepBound);
-  s.minStepBound = dbl(ca::kSlpMinStepBound);
-  s.stepGrow = dbl(ca::kSlpStepGrow);
-  s.stepShrink = dbl(ca::kSlpStepShrink);
-  s.acceptRatio = dbl(ca::kSlpAcceptRatio);
-  s.penalty = dbl(ca::kSlpPenalty);
-  s.penaltyGrow = dbl(ca::kSlpPenaltyGrow);
-  s.maxPenalty = dbl(ca::kSlpMaxPenalty);
-  s.xTolAbs = dbl(ca::kSlpXTolAbs);
-  s.xTolRel = dbl(ca::kSlpXTolRel);
-  s.objTolAbs = dbl(ca::kSlpObjTolAbs);
-  s.objTolRel = dbl(ca::kSlpObjTolRel);
-  s.cascade = num(ca::kSlpCascade) != 0;
-  s.cascadeLimit = static_cast<int>(num(ca::kSlpCascadeLimit));
+  for (const auto &[field, id] : kDoubles) s.*field = value(id).d;
+  s.cascade = value(ca::kSlpCascade).i != 0;
+  s.cascadeLimit = static_cast<int>(value(ca::kSlpCascadeLimit).i);
   const int ncols = nl.prob ? nl.prob->store.ncols() : 0;
   for (const auto &[col, v] : nl.store.data().vars) {
     if (col < 0 || col >= ncols) continue;
