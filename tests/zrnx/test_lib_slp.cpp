@@ -484,7 +484,9 @@ TEST(Slp, StopsOnRequestLimitsAndEvaluationErrors) {
     NlpResult r = zrnx::nl::solveWithSlp(model, p.x0, o, SlpSettings{});
     EXPECT_EQ(r.outcome, NlpOutcome::Stopped);
     EXPECT_EQ(r.message, c.message);
-    if (c.iterations >= 0) EXPECT_EQ(r.iterations, c.iterations);
+    if (c.iterations >= 0) {
+      EXPECT_EQ(r.iterations, c.iterations);
+    }
     EXPECT_EQ(r.x.size(), 2u);
   }
   {
@@ -555,7 +557,7 @@ class SlpOnProblem : public ::testing::Test {
     int col = -1, fstart[] = {0, static_cast<int>(type.size())};
     ASSERT_EQ(ZRNLaddcoefs(nl, 1, &row, &col, &factor, fstart, 1, type.data(), value.data()), 0);
   }
-  Prob prob;
+  solvetest::Prob prob;
   ZRNLprob nl = nullptr;
 };
 
