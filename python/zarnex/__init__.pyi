@@ -649,6 +649,20 @@ class control:
     nlobjsense: float
     nlconsolelog: int
     zrnl_postsolve: int
+    slpstepbound: float
+    slpminstepbound: float
+    slpstepgrow: float
+    slpstepshrink: float
+    slpacceptratio: float
+    slppenalty: float
+    slppenaltygrow: float
+    slpmaxpenalty: float
+    slpxtolabs: float
+    slpxtolrel: float
+    slpobjtolabs: float
+    slpobjtolrel: float
+    slpcascade: int
+    slpcascadelimit: int
     nlinnermaxiter: int
     nlinnerfeastol: float
     nlinneropttol: float
