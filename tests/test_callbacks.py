@@ -329,3 +329,11 @@ def test_registration_that_never_fires_today_is_kept_and_copied():
     assert p.solve() == (SolveStatus.COMPLETED, SolStatus.OPTIMAL)
     for ev in EVENTS:
         getattr(p, "removecb" + ev)()
+
+
+def test_the_readme_example_prints_what_it_shows(capsys):
+    import pathlib
+    readme = (pathlib.Path(__file__).parent.parent / "README.md").read_text()
+    section = readme.split("\n## Callbacks\n", 1)[1]
+    exec(section.split("```python\n", 1)[1].split("```", 1)[0], {})
+    assert capsys.readouterr().out == "30.0 30.0\n"
