@@ -337,3 +337,14 @@ def test_the_readme_example_prints_what_it_shows(capsys):
     section = readme.split("\n## Callbacks\n", 1)[1]
     exec(section.split("```python\n", 1)[1].split("```", 1)[0], {})
     assert capsys.readouterr().out == "30.0 30.0\n"
+
+
+@pytest.mark.parametrize("act", [lambda v: v.reset(), lambda v: v.__exit__(None, None, None), lambda v: v.solve()],
+                         ids=["reset", "exit", "solve"])
+def test_the_view_neither_releases_nor_solves_the_problem(act):
+    p, _ = knapsack()
+    p.addcbintsol(lambda prob, data: act(prob))
+    with pytest.raises(zarnex.InterfaceError, match="^problem is in use by another call$"):
+        p.solve()
+    p.removecbintsol()
+    assert p.solve() == (SolveStatus.COMPLETED, SolStatus.OPTIMAL) and p.getObjVal() == 30

@@ -40,6 +40,9 @@ problem_s *alloc_view(ZRNXprob prob, ZRNLprob nlprob) {
   Py_XINCREF(zrn_py_env.module);  // released by the type's deallocation
   v->prob = prob;
   v->nlprob = nlprob;
+  // Held open for the whole call: the view neither releases nor solves the
+  // problem that is being solved.
+  v->in_use = 1;
   return v;
 }
 
@@ -66,6 +69,7 @@ void view_release(problem_s *v) {
   Py_CLEAR(v->sos);
   v->prob = nullptr;
   v->nlprob = nullptr;
+  v->in_use = 0;
   ++v->generation;
   Py_DECREF(as_obj(v));
 }
