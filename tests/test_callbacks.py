@@ -4,6 +4,7 @@ stopping the solve."""
 
 import itertools
 import sys
+import threading
 
 import pytest
 
@@ -348,3 +349,27 @@ def test_the_view_neither_releases_nor_solves_the_problem(act):
         p.solve()
     p.removecbintsol()
     assert p.solve() == (SolveStatus.COMPLETED, SolStatus.OPTIMAL) and p.getObjVal() == 30
+
+
+def test_solves_in_threads_call_their_own_callbacks():
+    results = {}
+
+    def run(tag):
+        p = hard_mip()
+        calls = []
+
+        def check(prob, data):
+            data.append(tag)
+            return len(data) >= 20
+
+        p.addcbchecktime(check, calls)
+        status, _ = p.solve()
+        results[tag] = (status, set(calls), len(calls), p.attributes.stopreason)
+
+    threads = [threading.Thread(target=run, args=(tag,)) for tag in "ab"]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    for tag in "ab":
+        assert results[tag] == (SolveStatus.STOPPED, {tag}, 20, zarnex.stop_user)
