@@ -237,11 +237,12 @@ def test_wrong_arguments(call, message):
 def test_uninitialised_problem():
     p = zarnex.problem()
     p.__exit__(None, None, None)
-    for call in (lambda: p.addcbintsol(print), lambda: p.removecbintsol(), lambda: p.interrupt(0)):
+    for call in (lambda: p.addcbintsol(print), lambda: p.removecbintsol(), lambda: p.interrupt(0),
+                 lambda: p.copycallbacks(zarnex.problem())):
         with pytest.raises(zarnex.ModelError, match="^Problem is not initialized$"):
             call()
     with pytest.raises(zarnex.InterfaceError, match="^copycallbacks"):
-        p.copycallbacks(zarnex.problem())
+        zarnex.problem().copycallbacks(p)
 
 
 def test_references_come_back_after_removal_and_release():

@@ -321,10 +321,11 @@ PyObject *member_removecb(PyObject *self, PyObject *args, PyObject *kwargs) {
 
 PyObject *problem_copycallbacks(PyObject *self, PyObject *args, PyObject *kwargs) {
   problem_s *p = reinterpret_cast<problem_s *>(self);
+  if (checkProblemIsInitialized(p) != 0) return nullptr;
   static const char *kwlist[] = {"src", nullptr};
   PyObject *src = nullptr;
   if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O", const_cast<char **>(kwlist), &src) || !problem_Check(src) ||
-      p->prob == nullptr || reinterpret_cast<problem_s *>(src)->prob == nullptr) {
+      reinterpret_cast<problem_s *>(src)->prob == nullptr) {
     PyErr_SetString(zpy_interf_exc, "copycallbacks() must be called with the source problem as argument");
     return nullptr;
   }
@@ -408,7 +409,8 @@ std::string remove_doc(const event_text &t) {
   return member_doc("removecb" + name + "($self, callback=None, data=None)",
                     "Removes callables registered with addcb" + name + ".",
                     "problem.removecb" + name + "([callback], [data])", args,
-                    "p.removecb" + name + "(on_" + name + ")\np.removecb" + name + "()",
+                    "def on_" + name + "(prob, data" + t.extra + "):\n    pass\np.addcb" + name + "(on_" + name +
+                        ")\np.removecb" + name + "(on_" + name + ")\np.removecb" + name + "()  # all of them",
                     "Callables and data are matched by identity.  Removing a callable that is not registered raises "
                     "InterfaceError \"Callback not found\".",
                     "addcb" + name);
@@ -468,7 +470,8 @@ struct CallbackMembers {
     docs().push_back(member_doc(
         "copycallbacks($self, src)",
         "Registers on this problem every callable registered on src, with its data and priority.",
-        "problem.copycallbacks(src)", "    src: the problem whose callbacks are copied\n", "q.copycallbacks(p)",
+        "problem.copycallbacks(src)", "    src: the problem whose callbacks are copied\n",
+        "q = zarnex.problem()\nq.copycallbacks(p)",
         "Both problems then hold their own registrations: removing one from src leaves the copy registered.",
         "copy, addcbintsol"));
     problem_callback_methods[k++] = {"copycallbacks", as_method(problem_copycallbacks), METH_VARARGS | METH_KEYWORDS,
