@@ -31,7 +31,8 @@
     "A nonzero int result stops the solve.")                                                                       \
   X(2, chgbranchobject, tr_chgbranchobject, ", obranch", "return obranch",                                          \
     "when the branch-and-bound has chosen how to branch at a node; obranch is that choice as a branchobj",        \
-    "The result must be a branchobj: the branching used instead (obranch itself keeps the choice).")               \
+    "The result must be a branchobj: the branching used instead (obranch itself keeps the choice).  Not "         \
+    "available yet: the solve stops and raises InterfaceError when the event fires.")               \
   X(3, cutlog, tr_stop<3>, "", "print('cut round')",                                                                \
     "at each line of the cut generation's log",                                                                    \
     "A nonzero int result stops the solve.")                                                                       \
@@ -186,7 +187,11 @@ void tr_chgbranchobject(ZRNXprob prob, void *entry, void *candidate, void **newo
   cb_invocation in(prob, nullptr, entry, "chgbranchobject()");
   if (!in.ready()) return;
   const cb_branchobj_hooks *hooks = branchobj_hooks;
-  if (hooks == nullptr) return in.malformed("chgbranchobject(): branching objects are not supported yet\n");
+  if (hooks == nullptr) {
+    // The solve stops and raises this.
+    PyErr_SetString(zpy_interf_exc, "chgbranchobject callbacks are not supported yet: branching objects are not available");
+    return in.fail();
+  }
   PyRef obranch(hooks->wrap(in.view(), candidate));
   if (!obranch) return in.fail();
   PyRef extra(PyTuple_Pack(1, obranch.get()));
