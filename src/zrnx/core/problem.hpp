@@ -46,6 +46,9 @@ struct IisList;  // highs/iis.hpp
 }  // namespace zrnx
 
 struct zrnl_problem;
+namespace zrnx::nl {
+struct Multistart;
+}
 
 struct zrnx_problem {
   static constexpr uint64_t kMagic = 0x5a524e5850524f42ull;  // "ZRNXPROB"
@@ -143,6 +146,7 @@ struct zrnl_problem {
   void *cbData = nullptr;
 
   zrnx::NlStore store;  // formulas, variable records and row statuses (nl/nlstore.hpp)
+  std::shared_ptr<zrnx::nl::Multistart> ms;  // multistart jobs and callbacks (nl/multistart.hpp)
 
   zrnl_problem();
   zrnl_problem(const zrnl_problem &) = delete;

@@ -1329,6 +1329,34 @@ ZRNX_API int ZRNXloadmiqcqp64(ZRNXprob prob, const char *probname, int ncols, in
    of its cuts in the last round (its multiplier at the point found); no
    basis is reported. */
 
+/* ---- multistart ----------------------------------------------------------
+   Jobs for the next ZRNXoptimize of a problem with nonlinear formulas: each
+   job is one local solve from the default start with the given columns'
+   start values (ncols, cols, vals) and control settings (integer and double
+   controls by id) applied for its run; job is handed back in the
+   callbacks.  ZRNLmsaddpreset adds maxjobs jobs of a preset (1 random points
+   in the column bounds, 2 random moves of the initial point; seeded by the
+   random seed control), with data as their job object; ZRNLmsaddcustompreset
+   adds count jobs of a preset with start values and controls as a job.
+   ZRNLmsclear removes all.  The best feasible local optimum is reported;
+   the nonlinear status is then "locally optimal".  Callbacks: msjobstart
+   before a job (a nonzero *status skips it), msjobend after (a nonzero
+   *status discards its result), mswinner for the job that won. */
+ZRNX_API int ZRNLmsaddjob(ZRNLprob nlprob, const char *description, int ncols, const int *cols,
+                          const double *vals, int nint, const int *intids, const int *intvals, int ndbl,
+                          const int *dblids, const double *dblvals, void *job);
+ZRNX_API int ZRNLmsaddpreset(ZRNLprob nlprob, const char *description, int preset, int maxjobs, void *data);
+ZRNX_API int ZRNLmsaddcustompreset(ZRNLprob nlprob, const char *description, int preset, int count, int ncols,
+                                   const int *cols, const double *vals, int nint, const int *intids,
+                                   const int *intvals, int ndbl, const int *dblids, const double *dblvals,
+                                   void *job);
+ZRNX_API int ZRNLmsclear(ZRNLprob nlprob);
+typedef int (*ZRNLmsjobcb)(ZRNLprob nlprob, void *data, void *job, const char *description, int *status);
+typedef int (*ZRNLmswinnercb)(ZRNLprob nlprob, void *data, void *job, const char *description);
+ZRNX_API int ZRNLsetcbmsjobstart(ZRNLprob nlprob, ZRNLmsjobcb cb, void *data);
+ZRNX_API int ZRNLsetcbmsjobend(ZRNLprob nlprob, ZRNLmsjobcb cb, void *data);
+ZRNX_API int ZRNLsetcbmswinner(ZRNLprob nlprob, ZRNLmswinnercb cb, void *data);
+
 #ifdef __cplusplus
 }
 #endif

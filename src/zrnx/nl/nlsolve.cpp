@@ -12,6 +12,8 @@
 #include "core/reformulate.hpp"
 #include "highs/aside.hpp"
 #include "highs/engine.hpp"
+#include "nl/minlp.hpp"
+#include "nl/multistart.hpp"
 #include "nl/nlpmodel.hpp"
 #include "nl/objrow.hpp"
 #include "nl/nlsolver.hpp"
@@ -44,7 +46,8 @@ void checkSupported(const Problem &p) {
   auto refuse = [](const char *what) {
     fail(kErrUnsupported, "ZRNXoptimize: a problem with nonlinear formulas and %s is not supported yet", what);
   };
-  if (s.nentities() > 0) refuse("integer, semi-continuous or partially integer columns");
+  for (char t : s.coltype)
+    if (t != 'C' && t != 'I' && t != 'B') refuse("semi-continuous or partially integer columns");
   if (s.nsets() > 0) refuse("special ordered sets");
   if (s.nindicators() > 0) refuse("indicator constraints");
   if (!s.gencons.empty() || !s.pwls.empty()) refuse("general or piecewise-linear constraints");
@@ -115,6 +118,11 @@ void solveNonlinear(Problem &p, const char *flags) {
     fail(kErrUnsupported, "ZRNXoptimize: successive linear programming is not supported yet (nonlinear solver %d); "
                           "choose 0 (automatic) or 2 (interior point)", choice);
 
+  const bool minlp = s.nentities() > 0;
+  const bool multistart = nl.ms && !nl.ms->empty();
+  if (minlp && multistart)
+    fail(kErrUnsupported, "ZRNXoptimize: multistart on a problem with integer columns is not supported yet");
+
   p.resetResults();
   p.results.clearSolution();
   p.interruptReason.store(0);
@@ -139,14 +147,29 @@ void solveNonlinear(Problem &p, const char *flags) {
 
   const auto started = std::chrono::steady_clock::now();
   NlpResult r;
+  MinlpStats minlpStats;
   {
     SigintGuard guard;
     // The objective's transfer column goes, when it can (nl/objrow.hpp).
     std::unique_ptr<ObjectiveRowModel> reduced = ObjectiveRowModel::make(*model, p);
     NlpModel &solved = reduced ? *reduced : *model;
     const std::vector<double> start = reduced ? reduced->reduce(x0) : x0;
-    r = slp ? solveWithSlp(solved, start, opt) : solveWithIpopt(solved, start, opt);
-    if (reduced) reduced->expand(r);
+    const LocalSolve local = [slp](NlpModel &mm, const std::vector<double> &x, const NlpRunOptions &o) {
+      return slp ? solveWithSlp(mm, x, o) : solveWithIpopt(mm, x, o);
+    };
+    if (multistart) {
+      // Several local solves, the best kept (nl/multistart.hpp).
+      r = runMultistart(p, model->collb, model->colub, x0, opt,
+                        [&](const std::vector<double> &x, const NlpRunOptions &o) {
+                          NlpResult one = local(solved, reduced ? reduced->reduce(x) : x, o);
+                          if (reduced) reduced->expand(one);
+                          return one;
+                        });
+    } else {
+      // Integer columns: the nonlinear branch-and-bound (nl/minlp.hpp).
+      r = minlp ? runMinlp(p, solved, start, opt, local, minlpStats) : local(solved, start, opt);
+      if (reduced) reduced->expand(r);
+    }
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
@@ -216,6 +239,7 @@ void solveNonlinear(Problem &p, const char *flags) {
   nlSlot(nl, ca::kNlStatus).i = st.nlp;
   nlSlot(nl, ca::kNlObjVal).d = obj;
   nlSlot(nl, ca::kNlIterations).i = r.iterations;
+  if (minlp) storeMinlpResults(p, r, minlpStats);
   p.flushLog();
 }
 
