@@ -117,6 +117,8 @@ struct member_def {
   const char *example = nullptr;
   const char *related = nullptr;
   const char *returns = nullptr;  // the result as the Synopsis shows it ("x, slack = ")
+  // Raised as InterfaceError instead of the parser's message when parsing fails.
+  const char *parse_msg = nullptr;
 };
 
 // The table (methods_table.cpp) and its size.
@@ -170,6 +172,10 @@ PyObject *member_ftran(problem_s *p, const member_def &m, member_ctx &c);
 PyObject *member_getpivots(problem_s *p, const member_def &m, member_ctx &c);
 PyObject *member_loadpresolvebasis(problem_s *p, const member_def &m, member_ctx &c);
 PyObject *member_presolverow(problem_s *p, const member_def &m, member_ctx &c);
+// Multistart jobs (members_multistart.cpp).
+PyObject *member_msaddjob(problem_s *p, const member_def &m, member_ctx &c);
+PyObject *member_msaddpreset(problem_s *p, const member_def &m, member_ctx &c);
+PyObject *member_msclear(problem_s *p, const member_def &m, member_ctx &c);
 // Cuts and branching (members_cuts.cpp).
 PyObject *member_addcuts(problem_s *p, const member_def &m, member_ctx &c);
 PyObject *member_storecuts(problem_s *p, const member_def &m, member_ctx &c);

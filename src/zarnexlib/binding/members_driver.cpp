@@ -174,6 +174,10 @@ PyObject *member_run(int i, PyObject *self, PyObject *args, PyObject *kwargs) {
   const parse_info &pi = parse_infos()[static_cast<size_t>(i)];
   member_ctx c;
   if (!parse(m, pi, args, kwargs, c)) {
+    if (m.parse_msg != nullptr) {
+      PyErr_Clear();
+      return member_interface_error(m.parse_msg);
+    }
     if (m.parse_as_missing) {
       PyErr_Clear();
       zo_PyErr_MissingArgsRange(pi.kwlist.data(), 0, m.nreq);

@@ -1460,6 +1460,40 @@ const member_def member_table[] = {
      .purpose = "Sets the values the next solve of a problem with nonlinear formulas starts from; columns "
                 "without one start at 0, and every start is moved into the column's bounds.",
      .example = "p.nlpsetinitval([x, y], [-1.2, 1.0])\np.solve()", .related = "solve, getSolution"},
+
+    // ---- Multistart -------------------------------------------------------------------
+    {.name = "msaddjob",
+     .args = {val("description", 's'), in("ivcols", CONV_COL, 0), in("ivvalues", CONV_DBL, 0),
+              obj("control", nullptr, nullptr, "a dict: control names (str) to integer or float values"),
+              obj("job_object", nullptr, nullptr, "any object: handed back in the multistart callbacks")},
+     .nreq = 5, .mutates = true, .body = member_msaddjob,
+     .purpose = "Adds a multistart job: one local solve of the next solve of a problem with nonlinear formulas, "
+                "starting with the columns ivcols at ivvalues (None: the usual start) and the controls of "
+                "control set for its run.  With jobs, a solve runs each and reports the best local optimum.",
+     .example = "p.msaddjob('from the left', [x], [-2.0], {'nliterlimit': 200}, None)\np.solve()",
+     .related = "msaddpreset, msaddcustompreset, msclear", .parse_msg = "Incorrect arguments in msaddjob"},
+    {.name = "msaddpreset",
+     .args = {val("description", 's'), val("preset", 'i'), val("maxjobs", 'i', nullptr, "count"),
+              obj("data", "job_object", nullptr, "any object: the job object of the jobs added")},
+     .nreq = 4, .mutates = true, .body = member_msaddpreset,
+     .purpose = "Adds maxjobs multistart jobs of a preset: 1 random starting points in the column bounds (a "
+                "box of half-width 10 where a bound is infinite), 2 random moves of the usual start.  The "
+                "random seed control makes runs repeat.",
+     .example = "p.msaddpreset('random', 1, 20, None)\np.solve()",
+     .related = "msaddjob, msaddcustompreset, msclear", .parse_msg = "Incorrect arguments in msaddpreset"},
+    {.name = "msaddcustompreset",
+     .args = {val("description", 's'), val("preset", 'i'), val("count", 'i'), in("ivcols", CONV_COL, 0),
+              in("ivvalues", CONV_DBL, 0),
+              obj("control", nullptr, nullptr, "a dict: control names (str) to integer or float values"),
+              obj("job_object", nullptr, nullptr, "any object: handed back in the multistart callbacks")},
+     .nreq = 7, .mutates = true, .body = member_msaddjob,
+     .purpose = "Adds count multistart jobs of a preset (as msaddpreset) whose columns ivcols start at ivvalues "
+                "and whose runs use the controls of control.",
+     .example = "p.msaddcustompreset('near y=1', 2, 5, [y], [1.0], {}, None)",
+     .related = "msaddjob, msaddpreset, msclear", .parse_msg = "Incorrect arguments in msaddcustompreset"},
+    {.name = "msclear", .args = {}, .nreq = 0, .mutates = true, .body = member_msclear,
+     .purpose = "Removes every multistart job: the next solve is a single local solve again.",
+     .example = "p.msclear()", .related = "msaddjob, msaddpreset"},
 };
 // clang-format on
 

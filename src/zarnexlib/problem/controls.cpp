@@ -613,6 +613,19 @@ int set_control_by_key(problem_s *p, PyObject *key, PyObject *value) {
   return problem_setControl_single(p, id, type, kind, value);
 }
 
+}  // namespace
+
+int control_lookup(PyObject *name, int *id, int *type) {
+  ZrnLock lock(ZRN_MUTEX_CONTROLS);
+  PyObject *entry = PyDict_GetItem_LowerCaseKey(zrn_py_env.control_table, name);
+  if (entry == nullptr) return PyErr_Occurred() ? -1 : 0;
+  int kind = 0;
+  unpack_entry(entry, id, type, &kind);
+  return 1;
+}
+
+namespace {
+
 // ---- per-objective controls ----------------------------------------------------
 
 struct objctrl {

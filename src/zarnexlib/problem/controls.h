@@ -36,6 +36,10 @@ PyObject *problem_getInfo(problem_s *p, PyObject *names, zrn_info_kind which, in
 // The solve status (attribute 1394) and solution status (1053) as members of
 // zarnex.enums.SolveStatus and SolStatus; other ids as plain ints.
 PyObject *int_attrib_to_enum(int id, int64_t value);
+// Looks a control name up in the control table: 1 with its id and type
+// (1 integer, 2 double, 3 string), 0 when no control has that name, -1 with
+// an error set when the name breaks the name rule.
+int control_lookup(PyObject *name, int *id, int *type);
 int problem_setControl_single(problem_s *p, int id, int type, int kind, PyObject *value);
 
 // Ids of the per-objective controls (priority, weight, ...), ending at 0.

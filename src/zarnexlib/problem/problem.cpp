@@ -454,6 +454,7 @@ void problem_freeresources(problem_s *p) {
   ++p->generation;
   callbacks_release(p);
   Py_CLEAR(p->solve_error);
+  Py_CLEAR(p->ms_objects);
   Py_CLEAR(p->vars);
   Py_CLEAR(p->constraints);
   Py_CLEAR(p->sos);

@@ -43,6 +43,9 @@ struct problem_s {
   // An exception raised by a message handler on a thread of the library
   // during the solve, raised by the solve when it returns (owned).
   PyObject *solve_error;
+  // The job and data objects of the multistart jobs, held until msclear
+  // (a list, owned; null before the first job).
+  PyObject *ms_objects;
   // Counts the releases: the control, attribute and objattrib objects made
   // before the last one report an uninitialised problem.
   uint64_t generation;
