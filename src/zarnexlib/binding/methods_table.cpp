@@ -1452,6 +1452,14 @@ const member_def member_table[] = {
                 "q.loadproblem('small', ['L'], [4.0], None, [1.0, 1.0], [0, 1, 2], None, [0, 0], [1.0, 2.0],\n"
                 "              [0.0, 0.0], [10.0, 10.0], colnames=['a', 'b'])",
      .related = "addcols, addrows, getVariable, read"},
+
+    // ---- Nonlinear problems ---------------------------------------------------------
+    {.name = "nlpsetinitval", .args = {in("colind", CONV_COL, 0), in("initial", CONV_DBL, 0)},
+     .nreq = 2, .mutates = true,
+     .call = [](ZRNXprob p, C &c) { return ZRNXnlpsetinitval(p, c.n(0), c.a<int>(0), c.a<double>(1)); },
+     .purpose = "Sets the values the next solve of a problem with nonlinear formulas starts from; columns "
+                "without one start at 0, and every start is moved into the column's bounds.",
+     .example = "p.nlpsetinitval([x, y], [-1.2, 1.0])\np.solve()", .related = "solve, getSolution"},
 };
 // clang-format on
 

@@ -641,9 +641,14 @@ ZRNX_API int ZRNLpostsolve(ZRNLprob nlprob);
    (copy the problems with ZRNXcopyprob first). */
 ZRNX_API int ZRNLcopyprob(ZRNLprob dest, ZRNLprob src);
 
-/* The nonlinear solution; fails while nonlinear solving is not supported. */
+/* The solution of the last solve (as ZRNXgetlpsol gives it): values,
+   slacks, duals and reduced costs; any output may be null. */
 ZRNX_API int ZRNLgetslpsol(ZRNLprob nlprob, double *x, double *slack, double *duals,
                            double *djs);
+/* Initial values of columns for the next nonlinear solve: the initial value
+   of their nonlinear variable records (as ZRNLchgvar sets it).  A solve
+   starts at 0 for columns without one, and moves the start into the bounds. */
+ZRNX_API int ZRNXnlpsetinitval(ZRNXprob prob, int ncols, const int *colind, const double *initial);
 
 /* The whole problem with its nonlinear part in the library's text format
    (described in src/zrnx/nl/nlfile.hpp).  Reading replaces the problem and
