@@ -1374,8 +1374,8 @@ const member_def member_table[] = {
     {.name = "setbranchbounds",
      .args = {obj("bounds", "mindex", nullptr, "the object that storebounds returned")},
      .nreq = 1, .body = member_setbranchbounds,
-     .purpose = "Replaces the search's branching at the node being processed by one child with the bounds "
-                "stored by storebounds.  Works only from a callback of a node.",
+     .purpose = "Applies the bounds stored by storebounds to every branch that the search makes at the node "
+                "being processed.  Works only from a callback of a node.",
      .example = "b = p.storebounds([x], ['U'], [0.0])\np.setbranchbounds(b)", .related = "storebounds, setbranchcuts"},
     {.name = "storebounds",
      .args = {in("colind", CONV_COL, 0, "mcols"), in("bndtype", CONV_CHAR, 0, "type"), in("bndval", CONV_DBL, 0, "bds")},

@@ -1010,8 +1010,8 @@ ZRNX_API int ZRNXgetcutslack(ZRNXprob prob, ZRNXcut cut, double *slack);
 ZRNX_API int ZRNXsetbranchcuts(ZRNXprob prob, int ncuts, const ZRNXcut *cutind);
 /* Bound changes ('L', 'U', 'B' as in ZRNXstrongbranch), kept with the
    problem until it is destroyed; *bounds receives their handle, which
-   ZRNXsetbranchbounds takes: the search then branches at this node by
-   creating one child with these bounds (the node's own branching replaced). */
+   ZRNXsetbranchbounds takes: the search then applies these bounds to every
+   branch it makes at this node. */
 ZRNX_API int ZRNXstorebounds(ZRNXprob prob, int nbnds, const int *colind, const char *bndtype,
                              const double *bndval, void **bounds);
 ZRNX_API int ZRNXsetbranchbounds(ZRNXprob prob, void *bounds);

@@ -80,15 +80,19 @@ std::string branchObjectProblem(const zrnx_branchobj &b) {
 
 using namespace zrnx::tree;
 
-zrnx_branchobj::zrnx_branchobj() { enter(this); }
+// Exported: code built against the library's internals (its tests) makes
+// and frees objects too.
+#define ZRNX_BO_EXPORTED __attribute__((visibility("default")))
 
-zrnx_branchobj::zrnx_branchobj(const zrnx_branchobj &o)
+ZRNX_BO_EXPORTED zrnx_branchobj::zrnx_branchobj() { enter(this); }
+
+ZRNX_BO_EXPORTED zrnx_branchobj::zrnx_branchobj(const zrnx_branchobj &o)
     : prob(o.prob), original(o.original), id(o.id), priority(o.priority), preferred(o.preferred),
       branches(o.branches), lastErrorCode(o.lastErrorCode), lastError(o.lastError), callerOwns(false) {
   enter(this);
 }
 
-zrnx_branchobj::~zrnx_branchobj() {
+ZRNX_BO_EXPORTED zrnx_branchobj::~zrnx_branchobj() {
   std::lock_guard lk(live().mutex);
   live().objects.erase(this);
 }
