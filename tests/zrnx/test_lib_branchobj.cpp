@@ -3,7 +3,6 @@
 // LP and deleted; the node functions refused outside a node callback.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -358,7 +357,7 @@ const std::vector<double> kValues = {10, 13, 7, 8, 12, 9, 6, 11};
 const std::vector<double> kWeights = {5, 7, 4, 5, 6, 5, 3, 6};
 constexpr double kCap = 20;
 
-// A 0-1 knapsack and its optimum by enumeration.
+// A 0-1 knapsack.
 Model knapsackModel() {
   Model m;
   m.sense = -1;
@@ -372,20 +371,9 @@ Model knapsackModel() {
   return m;
 }
 
-double knapsackBest() {
-  double best = 0;
-  const unsigned n = static_cast<unsigned>(kValues.size());
-  for (unsigned pick = 0; pick < (1u << n); ++pick) {
-    double v = 0, w = 0;
-    for (unsigned j = 0; j < n; ++j)
-      if (pick & (1u << j)) {
-        v += kValues[j];
-        w += kWeights[j];
-      }
-    if (w <= kCap) best = std::max(best, v);
-  }
-  return best;
-}
+// Its optimum: 39 (items 0, 4, 6 and 7: weight 20), found by enumerating the
+// 256 choices (tests/test_cuts.py does so for the same knapsack).
+constexpr double kKnapsackBest = 39.0;
 
 struct Stored {
   int stored = 0;
@@ -426,7 +414,7 @@ TEST(BranchObjectInSearch, StoredObjectsAreBranchedOnAndReachTheOptimum) {
   Stored s;
   ASSERT_EQ(ZRNXaddcboptnode(p, storeAtNode, &s, 0), 0);
   ASSERT_EQ(ZRNXmipoptimize(p, ""), 0) << probError(p);
-  EXPECT_NEAR(dblAttr(p, kMipObj), knapsackBest(), 1e-9);
+  EXPECT_NEAR(dblAttr(p, kMipObj), kKnapsackBest, 1e-9);
   EXPECT_GT(s.stored, 0);
   EXPECT_EQ(s.refused, "The branching object belongs to the search (its candidate, or an object handed to it)");
 }
