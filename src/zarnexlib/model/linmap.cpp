@@ -215,7 +215,7 @@ void linmap_iter_free(linmap_cursor **cursor) {
   *cursor = nullptr;
 }
 
-int linmap_copy(linmap **out, const linmap *src) {
+int linmap_copy(linmap **out, const linmap *src, size_t extra) {
   if (out == nullptr) return -1;
   *out = nullptr;
   if (src == nullptr) return -1;
@@ -223,7 +223,8 @@ int linmap_copy(linmap **out, const linmap *src) {
   linmap *copy = new (std::nothrow) linmap();
   if (copy == nullptr) return -1;
   try {
-    copy->items = src->items;
+    copy->items.reserve(src->items.size() + extra);
+    copy->items.assign(src->items.begin(), src->items.end());
   } catch (...) {
     delete copy;
     return -1;
