@@ -25,10 +25,9 @@
 struct linmap;
 struct linmap_cursor;
 
-// One entry: the variable's serial beside the variable (borrowed from the
-// map) and its coefficient.
+// One entry: the variable (borrowed from the map; its serial, which orders
+// the entries, is read from it) and its coefficient.
 struct linmap_item {
-  uint64_t serial;
   var_s *var;
   double coef;
 };
