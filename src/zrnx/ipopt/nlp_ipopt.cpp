@@ -219,6 +219,13 @@ NlpResult solveWithIpopt(NlpModel &model, const std::vector<double> &x0, const N
       break;
     default: res.outcome = NlpOutcome::Error; break;
   }
+  // A feasible point whose objective is beyond the library's infinity shows
+  // an unbounded objective, however the run ended (the cube of a growing
+  // column ends Ipopt's step computation before the iterates reach 1e20).
+  if (res.feasible && run.sense * res.objective <= -kInf && status != User_Requested_Stop) {
+    res.outcome = NlpOutcome::Unbounded;
+    why = "the objective is unbounded";
+  }
   if (res.outcome == NlpOutcome::Error && run.evalFailures > 0)
     why = "the model could not be evaluated: " + run.evalError;
   else if (res.outcome == NlpOutcome::Error)

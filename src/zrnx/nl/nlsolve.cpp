@@ -122,6 +122,9 @@ void solveNonlinear(Problem &p, const char *flags) {
   nlSlot(nl, ca::kNlObjVal).d = 0.0;
   nlSlot(nl, ca::kNlIterations).i = 0;
 
+  // From here on formulas are evaluated, and user functions may run long:
+  // SIGINT stops the run instead of the process.
+  SigintGuard guard;
   std::unique_ptr<NlpModel> model = NlpModel::build(p);
   const std::vector<double> x0 = startingPoint(p, *model);
 
@@ -140,7 +143,6 @@ void solveNonlinear(Problem &p, const char *flags) {
   const auto started = std::chrono::steady_clock::now();
   NlpResult r;
   {
-    SigintGuard guard;
     // The objective's transfer column goes, when it can (nl/objrow.hpp).
     std::unique_ptr<ObjectiveRowModel> reduced = ObjectiveRowModel::make(*model, p);
     NlpModel &solved = reduced ? *reduced : *model;
