@@ -3,6 +3,7 @@ problems, results and statuses, user functions, limits and interrupts."""
 
 import math
 import os
+import pathlib
 import signal
 
 import pytest
@@ -202,3 +203,24 @@ def test_solver_control_takes_only_its_choices(value):
     p = zx.problem()
     with pytest.raises(zx.SolverError):
         p.controls.nlsolver = value
+
+
+def test_readme_example(capsys):
+    readme = (pathlib.Path(__file__).parent.parent / "README.md").read_text()
+    section = readme.split("## Nonlinear solving", 1)[1]
+    scope = {}
+    exec(section.split("```python\n", 1)[1].split("```", 1)[0], scope)
+    assert capsys.readouterr().out.splitlines()[:2] == [
+        "(<SolveStatus.COMPLETED: 3>, <SolStatus.FEASIBLE: 2>)", "nlp_solution"]
+    # The optimum lies on x y = 4 (the other row is not binding there): the
+    # smallest (x - 3)^4 + (4/x - 1)^2 over x, found by a ternary search.
+    def g(a):
+        return (a - 3) ** 4 + (4 / a - 1) ** 2
+    lo, hi = 3.0, 4.0
+    for _ in range(200):
+        m1, m2 = lo + (hi - lo) / 3, hi - (hi - lo) / 3
+        lo, hi = (lo, m2) if g(m1) < g(m2) else (m1, hi)
+    p, x, y = scope["p"], scope["x"], scope["y"]
+    assert p.getObjVal() == pytest.approx(g(lo), rel=1e-6)
+    assert p.getSolution(x, y) == pytest.approx((lo, 4 / lo), abs=1e-6)
+    assert math.exp(lo - 2) + 4 / lo < 5
