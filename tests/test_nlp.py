@@ -36,10 +36,9 @@ def solve_with(build_model, start=(-1.2, 1.0), **controls):
     return p, p.solve()
 
 
-@pytest.mark.parametrize("solver", [0, 2], ids=["automatic", "interior"])
 @pytest.mark.parametrize("case", CASES, ids=[c.name for c in CASES])
-def test_known_optimum_from_the_standard_start(case, solver):
-    p, _ = build(case, solver)
+def test_known_optimum_from_the_standard_start(case):
+    p, _ = build(case)
     # A local optimum is not claimed to be a global one.
     assert p.solve() == (SolveStatus.COMPLETED, SolStatus.FEASIBLE)
     assert p.getProbStatusString() == "nlp_solution"
@@ -186,16 +185,14 @@ def test_exception_of_a_user_function_reaches_the_caller():
         solve_with(model)
 
 
-def test_successive_linear_programming_is_chosen_by_the_control():
-    p, _ = build(CASES[0], solver=1)
-    try:
-        status = p.solve()
-    except zx.SolverError as e:
-        assert str(e) == ("ZRNXoptimize: successive linear programming is not supported yet (nonlinear solver 1); "
-                          "choose 0 (automatic) or 2 (interior point)")
-        pytest.skip("successive linear programming is not in the library yet")
-    assert status == (SolveStatus.COMPLETED, SolStatus.FEASIBLE)
-    assert reached(p.getObjVal(), CASES[0].optimum)
+@pytest.mark.parametrize("solver", [1, 2], ids=["slp", "interior"])
+def test_the_control_chooses_the_solver(solver):
+    hs71 = next(c for c in CASES if c.name == "hs071")
+    p, _ = build(hs71, solver)
+    assert p.solve() == (SolveStatus.COMPLETED, SolStatus.FEASIBLE)
+    assert reached(p.getObjVal(), hs71.optimum)
+    # Only the interior point counts its iterations as barrier iterations.
+    assert (p.attributes.barrieriters > 0) == (solver == 2)
 
 
 @pytest.mark.parametrize("value", [-1, 3])

@@ -14,15 +14,10 @@
 #include "highs/engine.hpp"
 #include "nl/nlpmodel.hpp"
 #include "nl/objrow.hpp"
+#include "nl/slp.hpp"
 #include "nl/nlsolver.hpp"
 
 namespace zrnx::nl {
-
-// The successive linear programming solver is a part of the library of its
-// own: until it is linked in, this reference stays null and choosing it is
-// refused.
-NlpResult solveWithSlp(NlpModel &model, const std::vector<double> &x0, const NlpRunOptions &opt)
-    __attribute__((weak));
 
 namespace {
 
@@ -111,9 +106,6 @@ void solveNonlinear(Problem &p, const char *flags) {
 
   const int choice = static_cast<int>(nl.values[caIndex(findCa(ca::kNlSolver))].i);
   const bool slp = choice == kNlSlp;
-  if (slp && !solveWithSlp)
-    fail(kErrUnsupported, "ZRNXoptimize: successive linear programming is not supported yet (nonlinear solver %d); "
-                          "choose 0 (automatic) or 2 (interior point)", choice);
 
   p.resetResults();
   p.results.clearSolution();
@@ -143,12 +135,17 @@ void solveNonlinear(Problem &p, const char *flags) {
   const auto started = std::chrono::steady_clock::now();
   NlpResult r;
   {
-    // The objective's transfer column goes, when it can (nl/objrow.hpp).
-    std::unique_ptr<ObjectiveRowModel> reduced = ObjectiveRowModel::make(*model, p);
-    NlpModel &solved = reduced ? *reduced : *model;
-    const std::vector<double> start = reduced ? reduced->reduce(x0) : x0;
-    r = slp ? solveWithSlp(solved, start, opt) : solveWithIpopt(solved, start, opt);
-    if (reduced) reduced->expand(r);
+    if (slp) {
+      // It recomputes determined columns (the transfer column among them)
+      // from their rows itself.
+      r = solveWithSlp(*model, x0, opt, slpSettings(nl));
+    } else {
+      // The objective's transfer column goes, when it can (nl/objrow.hpp).
+      std::unique_ptr<ObjectiveRowModel> reduced = ObjectiveRowModel::make(*model, p);
+      NlpModel &solved = reduced ? *reduced : *model;
+      r = solveWithIpopt(solved, reduced ? reduced->reduce(x0) : x0, opt);
+      if (reduced) reduced->expand(r);
+    }
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
