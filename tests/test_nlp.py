@@ -141,6 +141,7 @@ def rosenbrock_model(p):
     ({"nltimelimit": 0.0}, zx.stop_timelimit),
     ({"timelimit": 0.0}, zx.stop_timelimit),
     ({"nliterlimit": 3}, zx.stop_iterlimit),
+    ({"nlinnermaxiter": 3}, zx.stop_iterlimit),
 ])
 def test_limits_stop_the_solve(controls, reason):
     p, status = solve_with(rosenbrock_model, **controls)
@@ -193,6 +194,14 @@ def test_the_control_chooses_the_solver(solver):
     assert reached(p.getObjVal(), hs71.optimum)
     # Only the interior point counts its iterations as barrier iterations.
     assert (p.attributes.barrieriters > 0) == (solver == 2)
+
+
+def test_the_active_set_inner_solver_is_refused():
+    p, _ = build(CASES[0])
+    p.controls.nlinneralgorithm = 2
+    with pytest.raises(zx.SolverError, match=r"^ZRNXoptimize: the active-set inner solver \(inner algorithm 2\) is "
+                                             r"not supported yet; choose 0 \(automatic\) or 1 \(interior point\)$"):
+        p.solve()
 
 
 @pytest.mark.parametrize("value", [-1, 3])

@@ -136,10 +136,7 @@ NlpResult solveWithIpopt(NlpModel &model, const std::vector<double> &x0, const N
                                    0, evalF, evalG, evalGradF, evalJacG, evalH));
   h.quiet();
   if (opt.maxIterations > 0) h.integer("max_iter", opt.maxIterations);
-  // Ipopt's own measure of optimality is scaled and relative to the
-  // multipliers; a hundredth of the tolerance brings the objective within
-  // it on every test problem (and costs one or two iterations).
-  h.num("tol", opt.optTol * 1e-2);
+  h.num("tol", opt.optTol);
   h.num("constr_viol_tol", opt.feasTol);
 
   Run run{&model, &opt, model.objsense < 0 ? -1.0 : 1.0, std::chrono::steady_clock::now()};

@@ -25,6 +25,8 @@ constexpr double kInf = ZRNX_INFINITY;
 
 // Values of the nonlinear solver control.
 enum NlSolverChoice : int { kNlAuto = 0, kNlSlp = 1, kNlInteriorPoint = 2 };
+// Values of the inner algorithm control.
+enum InnerAlgorithm : int { kInnerAuto = 0, kInnerInteriorPoint = 1, kInnerActiveSet = 2 };
 // Values of the nonlinear status (the nlp_* constants).
 enum NlStatusValue : int {
   kNlpUnstarted = 0, kNlpLocallyOptimal = 1, kNlpGloballyOptimal = 2, kNlpLocallyInfeasible = 3,
@@ -106,6 +108,9 @@ void solveNonlinear(Problem &p, const char *flags) {
 
   const int choice = static_cast<int>(nl.values[caIndex(findCa(ca::kNlSolver))].i);
   const bool slp = choice == kNlSlp;
+  if (!slp && nl.values[caIndex(findCa(ca::kNlInnerAlgorithm))].i == kInnerActiveSet)
+    fail(kErrUnsupported, "ZRNXoptimize: the active-set inner solver (inner algorithm 2) is not supported yet; "
+                          "choose 0 (automatic) or 1 (interior point)");
 
   p.resetResults();
   p.results.clearSolution();
@@ -120,12 +125,23 @@ void solveNonlinear(Problem &p, const char *flags) {
   std::unique_ptr<NlpModel> model = NlpModel::build(p);
   const std::vector<double> x0 = startingPoint(p, *model);
 
+  auto intCtl = [&nl](int id) { return nl.values[caIndex(findCa(id))].i; };
+  auto dblCtl = [&nl](int id) { return nl.values[caIndex(findCa(id))].d; };
   NlpRunOptions opt;
-  const double limit = std::min(p.dblControl(ca::kTimeLimit), nl.values[caIndex(findCa(ca::kNlTimeLimit))].d);
+  const double limit = std::min(p.dblControl(ca::kTimeLimit), dblCtl(ca::kNlTimeLimit));
   if (limit < kInf) opt.timeLimit = std::max(limit, 1e-9);  // 0 in the options means none
-  opt.maxIterations = static_cast<int>(nl.values[caIndex(findCa(ca::kNlIterLimit))].i);
-  opt.feasTol = nl.values[caIndex(findCa(ca::kNlFeasTol))].d;
-  opt.optTol = nl.values[caIndex(findCa(ca::kNlOptTol))].d;
+  opt.maxIterations = static_cast<int>(intCtl(ca::kNlIterLimit));
+  opt.feasTol = dblCtl(ca::kNlFeasTol);
+  opt.optTol = dblCtl(ca::kNlOptTol);
+  if (!slp) {
+    // The interior point is the inner local solver: its own list of
+    // controls tightens the common iteration limit and optimality
+    // tolerance.  Feasibility stays judged by the common tolerance: a
+    // point within a relative 1e-8 of a bound (as Ipopt leaves it) is put
+    // back inside, which may cost a row that much.
+    opt.maxIterations = static_cast<int>(std::min<int64_t>(opt.maxIterations, intCtl(ca::kNlInnerMaxIter)));
+    opt.optTol = std::min(opt.optTol, dblCtl(ca::kNlInnerOptTol));
+  }
   opt.stopRequested = [&p] { return stopRequested(p); };
   // The log goes through the message handlers as that of every solve (the
   // module turns the nonlinear component's own console log off).
