@@ -97,6 +97,9 @@ constexpr int kObjPriority = 20001, kObjWeight = 20002, kObjAbsTol = 20003,
               kObjRelTol = 20004, kObjConstantCtrl = 20005;
 // the method for continuous quadratic models (highs/qproute.cpp)
 constexpr int kQpAlgorithm = 8040;
+// the own branch-and-bound
+constexpr int kTreeSearch = 8900, kGapNotifyRel = 8901, kGapNotifyAbs = 8902, kGapNotifyObj = 8903,
+              kGapNotifyBound = 8904, kCurrentNode = 1040, kNodeDepth = 1041;
 // nonlinear component
 constexpr int kNlRows = 11999, kNlCols = 12000, kNlEqualsCol = 12013, kNlCoefs = 12016,
               kNlFormulaRows = 12026, kNlStatus = 12044, kNlState = 12062,
@@ -104,6 +107,12 @@ constexpr int kNlRows = 11999, kNlCols = 12000, kNlEqualsCol = 12013, kNlCoefs =
 constexpr int kNlObjSense = 12146, kNlConsoleLog = 12415, kNlPostsolve = 12420,
               kNlIterLimit = 12100, kNlFeasTol = 12101, kNlOptTol = 12102,
               kNlTimeLimit = 12103;
+constexpr int kNlIterations = 12001, kNlSolver = 12200;
+// successive linear programming (nl/slp.cpp)
+constexpr int kSlpStepBound = 12250, kSlpMinStepBound = 12251, kSlpStepGrow = 12252, kSlpStepShrink = 12253,
+              kSlpAcceptRatio = 12254, kSlpPenalty = 12255, kSlpPenaltyGrow = 12256, kSlpMaxPenalty = 12257,
+              kSlpXTolAbs = 12258, kSlpXTolRel = 12259, kSlpObjTolAbs = 12260, kSlpObjTolRel = 12261,
+              kSlpCascade = 12262, kSlpCascadeLimit = 12263;
 }  // namespace ca
 
 }  // namespace zrnx

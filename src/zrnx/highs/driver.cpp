@@ -12,6 +12,7 @@
 #include "highs/engine.hpp"
 #include "highs/qcqp.hpp"
 #include "highs/scaling.hpp"
+#include "tree/search.hpp"
 
 namespace zrnx {
 
@@ -317,7 +318,7 @@ void solveProblem(Problem &p, const char *flags, SolveMode mode) {
     }
 
     fireObjectiveEvent(p, kCb_beforeobjective);
-    EngineResult r = runEngineModel(p, m, o);
+    EngineResult r = mip && tree::ownSearchWanted(p) ? tree::runOwnSearch(p, m, scaling) : runEngineModel(p, m, o);
     scaling.unscale(r);
     if (r.status == EngineStatus::InfeasibleOrUnbounded) r.status = decideInfeasibleOrUnbounded(p, m);
     if (r.status == EngineStatus::Failed || r.status == EngineStatus::NotConvex) p.log(kMsgError, r.message);

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -92,5 +93,52 @@ EngineResult runHighs(Problem &p, const EngineModel &m, const EngineOptions &o);
 
 // Text of the engine's version, for the banner of a run.
 std::string engineVersion();
+
+// A linear program kept in one engine instance across many solves: the
+// library's own branch-and-bound solves its node LPs on it.  Between solves
+// the column and row limits change and rows are added; each solve starts
+// from the basis the engine holds (the last solve's, or one set), with the
+// dual simplex.  The model is taken as continuous (integrality is the
+// caller's) and must be linear.  Interrupts, SIGINT and the checktime
+// callbacks stop a solve as in runHighs.
+class NodeLp {
+ public:
+  NodeLp(Problem &p, const EngineModel &m);
+  NodeLp(const NodeLp &) = delete;
+  NodeLp &operator=(const NodeLp &) = delete;
+  ~NodeLp();
+
+  int ncols() const;
+  int nrows() const;
+  void setColBounds(const std::vector<double> &lb, const std::vector<double> &ub);
+  // Limits of rows first .. first + lo.size() - 1.
+  void setRowBounds(int first, const std::vector<double> &lo, const std::vector<double> &hi);
+  // Appends a row (entries sorted or not, no repeated column); returns its index.
+  int addRow(double lo, double hi, const std::vector<MatEntry> &entries);
+  // The basis the engine holds (basis_* values); false when it has none.
+  bool getBasis(std::vector<int> &colstat, std::vector<int> &rowstat) const;
+  // Rows beyond rowstat's size start basic.
+  void setBasis(const std::vector<int> &colstat, const std::vector<int> &rowstat);
+
+  struct Outcome {
+    EngineStatus status = EngineStatus::Failed;  // Optimal, Infeasible, Unbounded, Stopped or Failed
+    int stopReason = 0;
+    double objective = 0.0;  // with the model's sense and offset
+    int64_t iterations = 0;
+  };
+  // timeLimit: seconds this solve may take (ZRNX_INFINITY: none);
+  // iterLimit >= 0: at most this many simplex iterations (then Stopped with
+  // stop_iterlimit, objective the dual simplex's bound so far).
+  Outcome solve(double timeLimit, int64_t iterLimit = -1);
+  // The last solve's primal values and row activities (engine columns/rows).
+  const std::vector<double> &x() const;
+  const std::vector<double> &rowActivity() const;
+  const std::vector<double> &rowDual() const;
+  const std::vector<double> &colDual() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
 
 }  // namespace zrnx

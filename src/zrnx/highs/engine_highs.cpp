@@ -247,18 +247,24 @@ void passModel(void *h, const EngineModel &m) {
     rlo[static_cast<size_t>(i)] = toEngine(m.rowlb[static_cast<size_t>(i)]);
     rhi[static_cast<size_t>(i)] = toEngine(m.rowub[static_cast<size_t>(i)]);
   }
-  std::vector<HighsInt> start(static_cast<size_t>(rws) + 1), index;
-  std::vector<double> value;
+  // The compressed rows, sized once (grown entry by entry they would be
+  // copied at each doubling and keep up to half their room unused); the
+  // engine copies them, and they go when this returns.
+  size_t nz = 0;
+  for (HighsInt i = 0; i < rws; ++i) nz += m.rows[static_cast<size_t>(i)].size();
+  if (nz > static_cast<size_t>(std::numeric_limits<HighsInt>::max()))
+    fail(kErrArgument, "The problem has more matrix elements than the engine accepts");
+  std::vector<HighsInt> start(static_cast<size_t>(rws) + 1), index(nz);
+  std::vector<double> value(nz);
+  size_t at = 0;
   for (HighsInt i = 0; i < rws; ++i) {
-    start[static_cast<size_t>(i)] = static_cast<HighsInt>(index.size());
+    start[static_cast<size_t>(i)] = static_cast<HighsInt>(at);
     for (const MatEntry &e : m.rows[static_cast<size_t>(i)]) {
-      index.push_back(e.col);
-      value.push_back(e.val);
+      index[at] = e.col;
+      value[at++] = e.val;
     }
   }
-  start[static_cast<size_t>(rws)] = static_cast<HighsInt>(index.size());
-  if (index.size() > static_cast<size_t>(std::numeric_limits<HighsInt>::max()))
-    fail(kErrArgument, "The problem has more matrix elements than the engine accepts");
+  start[static_cast<size_t>(rws)] = static_cast<HighsInt>(at);
   std::vector<HighsInt> integrality(static_cast<size_t>(n));
   bool mip = false;
   for (HighsInt j = 0; j < n; ++j) {
@@ -546,5 +552,140 @@ EngineResult runHighs(Problem &p, const EngineModel &m, const EngineOptions &o) 
   }
   return r;
 }
+
+// ---- NodeLp -------------------------------------------------------------------
+
+struct NodeLp::Impl {
+  Problem &prob;
+  Instance inst;
+  RunContext ctx;
+  int ncols = 0, nrows = 0;
+  std::vector<double> x, rowAct, rowDual, colDual;
+  Impl(Problem &p) : prob(p), ctx{&p, {}, 0, 0, nullptr, false} {}
+};
+
+NodeLp::NodeLp(Problem &p, const EngineModel &m) : impl_(std::make_unique<Impl>(p)) {
+  if (!m.q.empty() || !m.qrows.empty())
+    fail(kErrUnsupported, "Node LPs with quadratic parts are not supported yet");
+  void *h = impl_->inst.get();
+  Highs_setCallback(h, callback, &impl_->ctx);
+  Highs_startCallback(h, kHighsCallbackSimplexInterrupt);
+  EngineOptions o;
+  o.quiet = true;
+  o.noPresolve = true;
+  o.algorithm = 'd';
+  applyControls(h, p, o);
+  // The search keeps its own cutoff and limits; each solve sets its own.
+  Highs_setDoubleOptionValue(h, "objective_bound", std::numeric_limits<double>::infinity());
+  Highs_setDoubleOptionValue(h, "objective_target", -std::numeric_limits<double>::infinity());
+  EngineModel lp = m;
+  std::fill(lp.coltype.begin(), lp.coltype.end(), 'C');
+  passModel(h, lp);
+  impl_->ncols = m.ncols();
+  impl_->nrows = m.nrows();
+}
+
+NodeLp::~NodeLp() = default;
+
+int NodeLp::ncols() const { return impl_->ncols; }
+int NodeLp::nrows() const { return impl_->nrows; }
+
+void NodeLp::setColBounds(const std::vector<double> &lb, const std::vector<double> &ub) {
+  const size_t n = static_cast<size_t>(impl_->ncols);
+  std::vector<double> l(n), u(n);
+  for (size_t j = 0; j < n; ++j) {
+    l[j] = toEngine(lb[j]);
+    u[j] = toEngine(ub[j]);
+  }
+  if (n > 0) Highs_changeColsBoundsByRange(impl_->inst.get(), 0, static_cast<HighsInt>(n) - 1, l.data(), u.data());
+}
+
+void NodeLp::setRowBounds(int first, const std::vector<double> &lo, const std::vector<double> &hi) {
+  if (lo.empty()) return;
+  std::vector<double> l(lo.size()), u(hi.size());
+  for (size_t i = 0; i < lo.size(); ++i) {
+    l[i] = toEngine(lo[i]);
+    u[i] = toEngine(hi[i]);
+  }
+  Highs_changeRowsBoundsByRange(impl_->inst.get(), first, first + static_cast<HighsInt>(lo.size()) - 1, l.data(),
+                                u.data());
+}
+
+int NodeLp::addRow(double lo, double hi, const std::vector<MatEntry> &entries) {
+  std::vector<HighsInt> idx;
+  std::vector<double> val;
+  for (const MatEntry &e : entries) {
+    idx.push_back(e.col);
+    val.push_back(e.val);
+  }
+  if (Highs_addRow(impl_->inst.get(), toEngine(lo), toEngine(hi), static_cast<HighsInt>(idx.size()), idx.data(),
+                   val.data()) == kHighsStatusError)
+    fail(kErrArgument, "The engine did not accept a cut row");
+  return impl_->nrows++;
+}
+
+bool NodeLp::getBasis(std::vector<int> &colstat, std::vector<int> &rowstat) const {
+  void *h = impl_->inst.get();
+  HighsInt valid = 0;
+  Highs_getIntInfoValue(h, "basis_validity", &valid);
+  if (valid != kHighsBasisValidityValid) return false;
+  std::vector<HighsInt> cs(static_cast<size_t>(impl_->ncols)), rs(static_cast<size_t>(impl_->nrows));
+  if (Highs_getBasis(h, cs.data(), rs.data()) != kHighsStatusOk) return false;
+  colstat.resize(cs.size());
+  rowstat.resize(rs.size());
+  for (size_t j = 0; j < cs.size(); ++j) colstat[j] = ourBasis(cs[j]);
+  for (size_t i = 0; i < rs.size(); ++i) rowstat[i] = ourBasis(rs[i]);
+  return true;
+}
+
+void NodeLp::setBasis(const std::vector<int> &colstat, const std::vector<int> &rowstat) {
+  std::vector<HighsInt> cs(static_cast<size_t>(impl_->ncols)), rs(static_cast<size_t>(impl_->nrows),
+                                                                   kHighsBasisStatusBasic);
+  for (size_t j = 0; j < cs.size() && j < colstat.size(); ++j) cs[j] = engineBasis(colstat[j]);
+  for (size_t i = 0; i < rs.size() && i < rowstat.size(); ++i) rs[i] = engineBasis(rowstat[i]);
+  Highs_setBasis(impl_->inst.get(), cs.data(), rs.data());
+}
+
+NodeLp::Outcome NodeLp::solve(double timeLimit, int64_t iterLimit) {
+  void *h = impl_->inst.get();
+  Outcome out;
+  // The engine's clock runs over all solves of the instance.
+  Highs_setDoubleOptionValue(h, "time_limit",
+                             timeLimit >= kInf ? std::numeric_limits<double>::infinity()
+                                               : Highs_getRunTime(h) + std::max(timeLimit, 0.0));
+  Highs_setIntOptionValue(h, "simplex_iteration_limit",
+                          static_cast<HighsInt>(iterLimit >= 0 ? std::min<int64_t>(iterLimit, INT_MAX) : INT_MAX));
+  impl_->ctx.stopReason = 0;
+  Highs_run(h);
+  out.iterations = std::max<int64_t>(intInfo(h, "simplex_iteration_count"), 0);
+  switch (Highs_getModelStatus(h)) {
+    case kHighsModelStatusOptimal:
+    case kHighsModelStatusModelEmpty: out.status = EngineStatus::Optimal; break;
+    case kHighsModelStatusInfeasible: out.status = EngineStatus::Infeasible; break;
+    case kHighsModelStatusUnbounded:
+    case kHighsModelStatusUnboundedOrInfeasible: out.status = EngineStatus::Unbounded; break;
+    case kHighsModelStatusTimeLimit: out.status = EngineStatus::Stopped; out.stopReason = kStopTimeLimit; break;
+    case kHighsModelStatusIterationLimit: out.status = EngineStatus::Stopped; out.stopReason = kStopIterLimit; break;
+    case kHighsModelStatusInterrupt:
+      out.status = EngineStatus::Stopped;
+      out.stopReason = impl_->ctx.stopReason ? impl_->ctx.stopReason : kStopUser;
+      break;
+    default: out.status = EngineStatus::Failed; break;
+  }
+  out.objective = Highs_getObjectiveValue(h);
+  const size_t n = static_cast<size_t>(impl_->ncols), m = static_cast<size_t>(impl_->nrows);
+  impl_->x.assign(n, 0.0);
+  impl_->colDual.assign(n, 0.0);
+  impl_->rowAct.assign(m, 0.0);
+  impl_->rowDual.assign(m, 0.0);
+  if (out.status == EngineStatus::Optimal)
+    Highs_getSolution(h, impl_->x.data(), impl_->colDual.data(), impl_->rowAct.data(), impl_->rowDual.data());
+  return out;
+}
+
+const std::vector<double> &NodeLp::x() const { return impl_->x; }
+const std::vector<double> &NodeLp::rowActivity() const { return impl_->rowAct; }
+const std::vector<double> &NodeLp::rowDual() const { return impl_->rowDual; }
+const std::vector<double> &NodeLp::colDual() const { return impl_->colDual; }
 
 }  // namespace zrnx
