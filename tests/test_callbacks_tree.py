@@ -193,3 +193,44 @@ def test_chgbranchobject_must_return_a_branching_object(capfd):
     assert p.attributes.stopreason == zarnex.stop_genericerror
     assert capfd.readouterr().err == ("returned object from chgbranchobject() should be a branching object\n"
                                       "Problem in callback chgbranchobject(), stopping optimization\n")
+
+
+def test_a_valid_cut_added_at_the_nodes_keeps_the_optimum():
+    p, x = own_tree()
+    added = []
+
+    def cut(prob, data):
+        # a + b <= 3 holds for every integer point of a + b <= 3.2.
+        prob.addcuts([1], ["L"], [3.0], [0, 2], [x[0], x[1]], [1.0, 1.0])
+        data.append(1)
+        return 0
+
+    p.addcboptnode(cut, added)
+    assert p.solve() == (SolveStatus.COMPLETED, SolStatus.OPTIMAL) and p.getObjVal() == 30
+    assert added
+
+
+FIRING = ["message", "intsol", "miplog", "checktime", "optnode", "prenode", "nodelpsolved", "newnode",
+          "nodecutoff", "infnode", "preintsol", "gapnotify", "chgbranchobject", "usersolnotify",
+          "beforeobjective", "afterobjective"]
+
+
+@pytest.mark.parametrize("event", FIRING)
+def test_a_raising_callable_on_any_event_stops_the_solve_and_is_raised(event, capfd):
+    p, _ = own_tree()
+    p.controls.gapnotifyrelgap = 0.5
+    p.addmipsol([0, 0, 2, 0], None, "start")
+
+    class Raised(Exception):
+        pass
+
+    def boom(prob, data, *args):
+        raise Raised(event)
+
+    getattr(p, "addcb" + event)(boom)
+    with pytest.raises(Raised, match=f"^{event}$"):
+        p.solve()
+    assert capfd.readouterr().err.endswith(", stopping optimization\n")
+    # Removed, the next solve runs to the optimum.
+    getattr(p, "removecb" + event)()
+    assert p.solve() == (SolveStatus.COMPLETED, SolStatus.OPTIMAL) and p.getObjVal() == 30
