@@ -127,8 +127,9 @@ class NodeLp {
     int64_t iterations = 0;
   };
   // timeLimit: seconds this solve may take (ZRNX_INFINITY: none);
-  // iterLimit >= 0: at most this many simplex iterations (then Stopped with
-  // stop_iterlimit, objective the dual simplex's bound so far).
+  // At most iterLimit simplex iterations (negative: the problem's ITERLIMIT),
+  // then Stopped with stop_iterlimit, the objective the dual simplex's bound
+  // so far.
   Outcome solve(double timeLimit, int64_t iterLimit = -1);
   // The last solve's primal values and row activities (engine columns/rows).
   const std::vector<double> &x() const;
