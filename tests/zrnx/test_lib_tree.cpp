@@ -36,19 +36,7 @@ const std::vector<double> kValue{10, 13, 7, 8, 9, 4, 11, 6, 12, 5, 9, 7};
 const std::vector<double> kWeight{5, 7, 3, 4, 6, 2, 8, 3, 7, 4, 5, 5};
 constexpr double kCapacity = 26;
 
-Model knapsack() {
-  Model m;
-  const size_t n = kValue.size();
-  m.sense = -1;
-  m.obj = kValue;
-  m.lb.assign(n, 0.0);
-  m.ub.assign(n, 1.0);
-  m.types.assign(n, 'B');
-  Row r{'L', kCapacity, {}};
-  for (size_t j = 0; j < n; ++j) r.e.push_back({static_cast<int>(j), kWeight[j]});
-  m.rows.push_back(r);
-  return m;
-}
+Model knapsack() { return knapsackModel(kValue, kWeight, kCapacity); }
 
 double knapsackOptimum() {
   return -enumerate(static_cast<int>(kValue.size()), [](unsigned mask) {
@@ -144,19 +132,6 @@ double facilityOptimum() {
   });
 }
 
-// General integers: max 5x + 4y, 6x + 4y <= 24, x + 2y <= 6 (LP optimum 21
-// at (3, 1.5); integer optimum 20 at (4, 0)).
-Model generalIntegers() {
-  Model m;
-  m.sense = -1;
-  m.obj = {5, 4};
-  m.lb = {0, 0};
-  m.ub = {kInf, kInf};
-  m.types = "II";
-  m.rows = {{'L', 24, {{0, 6}, {1, 4}}}, {'L', 6, {{0, 1}, {1, 2}}}};
-  return m;
-}
-
 // A SOS1 set and an indicator: min -x0 - 2x1 - 3x2 + 4z, x in [0, 4], at most
 // one x nonzero (SOS1), z = 0 forces x0 + x1 + x2 <= 1 (indicator on row
 // 1 with z = 0).  Optimum: z = 1, x2 = 4: -12 + 4 = -8.
@@ -223,13 +198,13 @@ INSTANTIATE_TEST_SUITE_P(Models, TreeSolves,
                          ::testing::Values(SolveCase{"knapsack", knapsack, knapsackOptimum()},
                                            SolveCase{"setcover", setCover, setCoverOptimum()},
                                            SolveCase{"facility", facility, facilityOptimum()},
-                                           SolveCase{"integers", generalIntegers, 20.0},
+                                           SolveCase{"integers", smallIntegerMip, 20.0},
                                            SolveCase{"sos_indicator", sosIndicator, -8.0},
                                            SolveCase{"semicontinuous", semiContinuous, 12.5}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Tree, InfeasibleMipEndsInfeasibleWithoutSolution) {
-  Model m = generalIntegers();
+  Model m = smallIntegerMip();
   m.rows.push_back({'E', 1.5, {{0, 1}}});  // x = 1.5 with x integer
   int status = 0;
   Prob p;
