@@ -20,7 +20,7 @@ using namespace solvetest;
 namespace {
 
 enum : int { kTreeSearch = 8900, kTimeLimit = 8001, kMaxNodes = 8012, kCurrentNode = 1040, kNodeDepth = 1041 };
-enum : int { kNodes = 1014, kMipSolutions = 1016, kBestBound = 2002 };
+enum : int { kNodes = 1014, kActiveNodes = 1015, kMipSolutions = 1016, kBestBound = 2002 };
 enum : int { kMipOptimal = 6, kMipInfeasible = 5, kMipSolution = 4, kMipNoSol = 3 };
 enum : int { kStopTime = 1, kStopNodes = 3 };
 
@@ -202,6 +202,20 @@ INSTANTIATE_TEST_SUITE_P(Models, TreeSolves,
                                            SolveCase{"sos_indicator", sosIndicator, -8.0},
                                            SolveCase{"semicontinuous", semiContinuous, 12.5}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// Scaled columns (ZRNXscale): the search works in the engine's units and
+// reports in the user's.
+TEST(Tree, ScaledModelGivesTheSameOptimum) {
+  Prob p;
+  const Model m = facility();
+  load(p, m);
+  std::vector<int> rows(m.rows.size(), 1), cols(m.obj.size(), 2);
+  ASSERT_EQ(ZRNXscale(p, rows.data(), cols.data()), 0) << probError(p);
+  ASSERT_EQ(ZRNXsetintcontrol(p, kTreeSearch, 1), 0);
+  ASSERT_EQ(ZRNXmipoptimize(p, ""), 0) << probError(p);
+  EXPECT_EQ(intAttr(p, kMipStatus), kMipOptimal);
+  EXPECT_NEAR(dblAttr(p, kMipObj), facilityOptimum(), 1e-6);
+}
 
 TEST(Tree, InfeasibleMipEndsInfeasibleWithoutSolution) {
   Model m = smallIntegerMip();
@@ -641,6 +655,7 @@ TEST(TreeLimits, StopWithAConsistentStatus) {
     EXPECT_EQ(intAttr(p, kSolveStatus), kStopped);
     EXPECT_EQ(intAttr(p, kStopReason), c.reason);
     if (c.id == kMaxNodes) EXPECT_EQ(intAttr(p, kNodes), 7);
+    EXPECT_GT(intAttr(p, kActiveNodes), 0);  // the nodes left open
     const int64_t mip = intAttr(p, kMipStatus);
     EXPECT_TRUE(mip == kMipSolution || mip == kMipNoSol) << mip;
     if (mip == kMipSolution) EXPECT_LE(dblAttr(p, kBestBound), dblAttr(p, kMipObj) + 1e-9);

@@ -70,6 +70,7 @@ struct EngineResult {
   double objective = 0.0, bestBound = 0.0, gap = 0.0;
   double maxPrimalInfeas = 0.0, maxDualInfeas = 0.0;
   int64_t simplexIters = 0, barrierIters = 0, nodes = 0;
+  int64_t activeNodes = 0;  // nodes left open when a branch-and-bound stopped
   int mipSolutions = 0;
   double time = 0.0;
 };

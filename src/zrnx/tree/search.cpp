@@ -1045,6 +1045,9 @@ EngineResult Search::run() {
   const double lo = complete ? (haveInc_ ? incZ_ : kInf) : lowerZ();
   logLine(true);
   r.nodes = nodes_;
+  r.activeNodes = complete ? 0 : static_cast<int64_t>(open_.size());
+  p_.setIntAttrib(ca::kCurrentNode, 0);
+  p_.setIntAttrib(ca::kNodeDepth, 0);
   r.simplexIters = iterations_;
   r.mipSolutions = solutions_;
   r.time = elapsed();
