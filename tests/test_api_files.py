@@ -176,8 +176,7 @@ def test_writeslxsol_of_a_nonlinear_problem_has_no_solution_to_write(tmp_path, l
     p = nonlinear_problem()
     path = tmp_path / "s.slx"
     with pytest.raises(zarnex.SolverError, match="^ZRNLwriteslxsol: the problem has nonlinear formulas and no "
-                                                 r"nonlinear solution to write \(nonlinear solving is not supported "
-                                                 r"yet\)$"):
+                                                 r"nonlinear solution to write \(solve it first\)$"):
         p.writeslxsol(str(path))
     assert not path.exists()
     # A linear problem writes its solution through the same member.

@@ -253,7 +253,6 @@ def test_combined_row_and_column_indices(model):
     ({}, DBL, zarnex.ModelError, "Unexpected argument to conv_arr2obj"),
     ([], 12, zarnex.InterfaceError, "Wrong item returned from API call, type 12"),
     ([], -1, zarnex.InterfaceError, "Wrong item returned from API call, type -1"),
-    ([], CUT, zarnex.InterfaceError, "Wrong item returned from API call, type 9"),
 ])
 def test_output_errors(out, out_kind, exc, msg):
     with pytest.raises(exc, match=f"^{re.escape(msg)}$"):

@@ -7,6 +7,7 @@ import sys
 import pytest
 
 import zarnex
+from zarnex.enums import SolStatus, SolveStatus
 
 END, CON, COL, IFUN, ARGS, OP = 0, 1, 10, 12, 22, 31
 NEG, POW, MUL, DIV, PLUS, MINUS = 1, 2, 3, 4, 5, 6
@@ -228,16 +229,17 @@ def test_objects_behind_the_transfer_row_and_column(tmp_path, xyz):
     assert cols == ["x", "y", "z"] and rows == [("a", "L", 3, {0: 1.0, 1: 1.0}), ("c", "L", 3, {0: 1.0, 1: 3.0})]
 
 
-@pytest.mark.parametrize("build", [
-    lambda p, x, y: p.addConstraint(x / y <= 2),
-    lambda p, x, y: p.setObjective(x ** 2.5),
+@pytest.mark.parametrize("build, objval", [
+    (lambda p, x, y: p.addConstraint(x / y <= 2), 0.0),
+    (lambda p, x, y: p.setObjective(x ** 2.5), 0.5 ** 2.5),
 ])
-def test_solving_nonlinear_content_is_refused(xyz, build):
+def test_nonlinear_content_goes_to_the_nonlinear_solver(xyz, build, objval):
     x, y, _ = xyz
     p = setup(xyz)
     build(p, x, y)
-    with pytest.raises(zarnex.SolverError, match="not supported yet"):
-        p.solve()
+    assert p.solve() == (SolveStatus.COMPLETED, SolStatus.FEASIBLE)
+    assert p.getProbStatusString() == "nlp_solution"
+    assert p.getObjVal() == pytest.approx(objval, abs=1e-8)
 
 
 def test_nonlinear_objectives_in_multi_objective_problems(xyz):

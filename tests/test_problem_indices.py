@@ -99,6 +99,12 @@ def test_indices_without_a_nonlinear_objective_are_list_positions():
     assert p.getConstraint(1).name == "d"
 
 
+def solve_nonlinear(p):
+    """Solves p and checks that the nonlinear solver answered."""
+    p.solve()
+    assert p.getProbStatusString() == "nlp_solution"
+
+
 def _nonlinear_row_problem():
     x, y = zarnex.var(name="x", lb=0.5, ub=10), zarnex.var(name="y", lb=0.5, ub=10)
     p = zarnex.problem()
@@ -118,14 +124,12 @@ def test_deleting_nonlinear_rows_solves_linear_again(delete, objective):
     p, x, y, curved = _nonlinear_row_problem()
     if objective == "nonlinear replaced":
         p.setObjective(x ** 2.5)
-    with pytest.raises(zarnex.SolverError, match="not supported yet"):
-        p.solve()
+    solve_nonlinear(p)
     assert p.getProbStatusString().startswith("nlp_")
     if objective == "nonlinear replaced":
         # The row still has its formula: the problem is still nonlinear.
         p.setObjective(2 * x + y)
-        with pytest.raises(zarnex.SolverError, match="not supported yet"):
-            p.solve()
+        solve_nonlinear(p)
     else:
         p.setObjective(2 * x + y)
     delete(p, curved)
@@ -142,8 +146,7 @@ def test_nonlinear_rows_left_keep_the_problem_nonlinear():
     p.addConstraint(other)
     p.setObjective(x + y)
     p.delConstraint(curved)
-    with pytest.raises(zarnex.SolverError, match="not supported yet"):
-        p.solve()
+    solve_nonlinear(p)
     p.delConstraint(other)
     p.solve()
     assert p.getObjVal() == pytest.approx(3)
@@ -153,8 +156,7 @@ def test_deleting_rows_keeps_a_nonlinear_objective_nonlinear():
     p, x, y, curved = _nonlinear_row_problem()
     p.setObjective(x ** 2.5)
     p.delConstraint(curved)
-    with pytest.raises(zarnex.SolverError, match="not supported yet"):
-        p.solve()
+    solve_nonlinear(p)
     p.setObjective(x + y)
     p.solve()
     assert p.getObjVal() == pytest.approx(3)

@@ -116,6 +116,16 @@ TYPED_PROBLEM = {
     "read": "(self, filename: str, options: str = '') -> None",
     "write": "(self, filename: str, flags: str = '') -> None",
 }
+# The callback members: one pair per event, and copycallbacks and interrupt.
+CALLBACK_EVENTS = ["bariteration", "barlog", "chgbranchobject", "cutlog", "destroymt", "gapnotify", "miplog",
+                   "infnode", "intsol", "lplog", "message", "mipthread", "newnode", "nodecutoff", "nodelpsolved",
+                   "optnode", "preintsol", "prenode", "usersolnotify", "checktime", "beforeobjective",
+                   "afterobjective"]
+for _event in CALLBACK_EVENTS:
+    TYPED_PROBLEM["addcb" + _event] = "(self, callback: Callable[..., Any], data: Any = None, priority: int = 0) -> None"
+    TYPED_PROBLEM["removecb" + _event] = "(self, callback: Callable[..., Any] | None = None, data: Any = None) -> None"
+TYPED_PROBLEM["copycallbacks"] = "(self, src: problem) -> None"
+TYPED_PROBLEM["interrupt"] = "(self, reason: int) -> None"
 PROBLEM_INIT = "def __init__(self, *, name: str | None = None, sense: int = 1) -> None: ..."
 PROBLEM_PROPERTIES = ["controls: control", "attributes: attribute", "objattribs: Sequence[attribute]"]
 

@@ -333,11 +333,11 @@ TEST_F(Nl, Attributes) {
   EXPECT_EQ(ptr, static_cast<void *>(prob));
 }
 
-TEST_F(Nl, SolutionIsRefusedUntilNonlinearSolvingExists) {
+TEST_F(Nl, NoSolutionBeforeASolve) {
   ASSERT_EQ(add(nl, 0, -1000, 1, kExp), 0);
   double x[3];
   EXPECT_NE(ZRNLgetslpsol(nl, x, nullptr, nullptr, nullptr), 0);
-  EXPECT_EQ(nlError(nl), "ZRNLgetslpsol: there is no nonlinear solution, because nonlinear solving is not supported yet");
+  EXPECT_EQ(nlError(nl), "No solution is available: the problem has not been solved, or its last solve found none");
 }
 
 TEST_F(Nl, BadArgumentsFailWithAMessage) {

@@ -166,8 +166,8 @@ TEST_F(NlSave, WriteslxsolWritesNoSolutionForFormulasWithoutANonlinearRun) {
   addFormula(n[0]);
   EXPECT_NE(ZRNLwriteslxsol(n[0], f.c_str(), nullptr), 0);
   EXPECT_EQ(nlError(n[0]),
-            "ZRNLwriteslxsol: the problem has nonlinear formulas and no nonlinear solution to write (nonlinear "
-            "solving is not supported yet)");
+            "ZRNLwriteslxsol: the problem has nonlinear formulas and no nonlinear solution to write (solve it "
+            "first)");
   EXPECT_FALSE(fileExists(f));
 }
 

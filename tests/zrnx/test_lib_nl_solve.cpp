@@ -1,5 +1,5 @@
-// Optimising a problem that carries nonlinear formulas is refused until the
-// library solves nonlinear problems; the same problem without them solves.
+// A problem that carries nonlinear formulas goes to the nonlinear solver;
+// the same problem without them solves as an LP.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -39,26 +39,66 @@ class NlSolve : public ::testing::Test {
   ZRNLprob nl = nullptr;
 };
 
-TEST_F(NlSolve, NonlinearContentIsNotSolvedYet) {
-  // Row 0 gains exp(x).
+TEST_F(NlSolve, NonlinearRowSolvesToItsLocalOptimum) {
+  // Row 0 gains exp(x) and the objective becomes x + 3y: along the row
+  // y = (4 - x - exp(x)) / 2, so x + 3y falls with x and the optimum is
+  // 4.5 at (0, 1.5); the row's dual is 3/2 and the reduced cost of x is
+  // 1 - 3/2 * (1 + exp(0)) = -2.
   int row = 0, col = -1000, fstart[] = {0, 4}, type[] = {22, 10, 12, 0};
   double factor = 1, value[] = {0, 0, 16, 0};
   ASSERT_EQ(ZRNLaddcoefs(nl, 1, &row, &col, &factor, fstart, 1, type, value), 0);
+  int ycol = 1;
+  double three = 3;
+  ASSERT_EQ(ZRNXchgobj(prob, 1, &ycol, &three), 0);
 
   int solve = -1, sol = -1;
-  EXPECT_NE(ZRNXoptimize(prob, "", &solve, &sol), 0);
-  EXPECT_EQ(error(),
-            "ZRNXoptimize: the problem has nonlinear formulas (1 nonlinear coefficients), and nonlinear solving is not "
-            "supported yet");
+  ASSERT_EQ(ZRNXoptimize(prob, "", &solve, &sol), 0) << error();
+  EXPECT_EQ(solve, 3);  // completed
+  EXPECT_EQ(sol, 2);    // feasible: a local optimum is not claimed to be global
+  int nlstatus = -1;
+  ASSERT_EQ(ZRNLgetintattrib(nl, 12044, &nlstatus), 0);
+  EXPECT_EQ(nlstatus, 1);  // locally optimal
+  double objval = 0, x[2], slack[2], dual[2], dj[2];
+  ASSERT_EQ(ZRNLgetdblattrib(nl, 12179, &objval), 0);
+  EXPECT_NEAR(objval, 4.5, 1e-7);
+  ASSERT_EQ(ZRNLgetslpsol(nl, x, slack, dual, dj), 0);
+  EXPECT_NEAR(x[0], 0.0, 1e-7);
+  EXPECT_NEAR(x[1], 1.5, 1e-7);
+  EXPECT_NEAR(slack[0], 0.0, 1e-7);
+  EXPECT_NEAR(slack[1], 6.0 - 1.5, 1e-7);
+  EXPECT_NEAR(dual[0], 1.5, 1e-6);
+  EXPECT_NEAR(dual[1], 0.0, 1e-6);
+  EXPECT_NEAR(dj[0], -2.0, 1e-6);
+  EXPECT_NEAR(dj[1], 0.0, 1e-6);
+
+  // The LP and MIP solves do not take nonlinear formulas.
   EXPECT_NE(ZRNXlpoptimize(prob, ""), 0);
   EXPECT_NE(ZRNXmipoptimize(prob, ""), 0);
 
-  // Without the formula the same problem solves to its optimum.
+  // Without the formula the same problem solves as an LP: max x + 3y is 6
+  // at (0, 2).
   ASSERT_EQ(ZRNLdelcoefs(nl, 1, &row, &col), 0);
   ASSERT_EQ(ZRNXoptimize(prob, "", &solve, &sol), 0) << error();
-  double objval = 0;
   ASSERT_EQ(ZRNXgetdblattrib(prob, 2001, &objval), 0);
-  EXPECT_NEAR(objval, 2.8, 1e-9);
+  EXPECT_NEAR(objval, 6.0, 1e-9);
+}
+
+TEST_F(NlSolve, SuccessiveLinearProgrammingIsChosenByTheControl) {
+  int row = 0, col = -1000, fstart[] = {0, 4}, type[] = {22, 10, 12, 0};
+  double factor = 1, value[] = {0, 0, 16, 0};
+  ASSERT_EQ(ZRNLaddcoefs(nl, 1, &row, &col, &factor, fstart, 1, type, value), 0);
+  EXPECT_NE(ZRNLsetintcontrol(nl, 12200, 3), 0);
+  ASSERT_EQ(ZRNLsetintcontrol(nl, 12200, 1), 0);
+  int solve = -1, sol = -1;
+  if (ZRNXoptimize(prob, "", &solve, &sol) != 0) {
+    EXPECT_EQ(error(),
+              "ZRNXoptimize: successive linear programming is not supported yet (nonlinear solver 1); choose 0 "
+              "(automatic) or 2 (interior point)");
+    return;
+  }
+  double objval = 0;
+  ASSERT_EQ(ZRNLgetdblattrib(nl, 12179, &objval), 0);
+  EXPECT_NEAR(objval, 1.5, 1e-6);  // max x + y: 1.5 at (0, 1.5)
 }
 
 }  // namespace

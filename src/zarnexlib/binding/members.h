@@ -170,3 +170,11 @@ PyObject *member_ftran(problem_s *p, const member_def &m, member_ctx &c);
 PyObject *member_getpivots(problem_s *p, const member_def &m, member_ctx &c);
 PyObject *member_loadpresolvebasis(problem_s *p, const member_def &m, member_ctx &c);
 PyObject *member_presolverow(problem_s *p, const member_def &m, member_ctx &c);
+// Cuts and branching (members_cuts.cpp).
+PyObject *member_addcuts(problem_s *p, const member_def &m, member_ctx &c);
+PyObject *member_storecuts(problem_s *p, const member_def &m, member_ctx &c);
+PyObject *member_getcpcuts(problem_s *p, const member_def &m, member_ctx &c);
+PyObject *member_getcutslack(problem_s *p, const member_def &m, member_ctx &c);
+PyObject *member_storebounds(problem_s *p, const member_def &m, member_ctx &c);
+PyObject *member_setbranchbounds(problem_s *p, const member_def &m, member_ctx &c);
+PyObject *member_strongbranchcb(problem_s *p, const member_def &m, member_ctx &c);

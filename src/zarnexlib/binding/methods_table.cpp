@@ -1245,6 +1245,174 @@ const member_def member_table[] = {
                 "tries; a bad file changes nothing.",
      .example = "p.tunerwritemethod('method.txt')\np.tunerreadmethod('method.txt')", .related = "tunerwritemethod, tune"},
 
+    // ---- Cuts and branching -------------------------------------------------------
+    {.name = "addcuts",
+     .args = {obj("cuttype", "mtype", nullptr, "a sequence of integers: the type of each cut (the user's numbering)"),
+              obj("rowtype", "rtype", nullptr, "a sequence of senses 'L', 'G' or 'E', one per cut"),
+              obj("rhs", nullptr, nullptr, "a sequence of floats: the right-hand sides"),
+              obj("start", "mstart", nullptr, "a sequence of integers: where each cut's coefficients start, with the total last"),
+              obj("colind", "mcols", nullptr, "a sequence of columns: var objects, column indices or column names"),
+              obj("cutcoef", "dmatval", nullptr, "a sequence of floats: the coefficients")},
+     .nreq = 6, .body = member_addcuts,
+     .purpose = "Adds cuts to the LP of the node being processed (not to the cut pool); the node's LP is solved "
+                "again after the callback returns, so a callback of a node can add the constraints that the "
+                "node's solution violates.  Works only from a callback of a node of the library's own search.",
+     .example = "def optnode(prob, data):\n    prob.addcuts([0], ['L'], [1.0], [0, 2], [x, y], [1.0, 1.0])\n    return 0",
+     .related = "storecuts, loadcuts, delcuts"},
+    {.name = "storecuts",
+     .args = {val("nodups", 'i', nullptr, "nodupl"),
+              obj("cuttype", "mtype", nullptr, "a sequence of integers: the type of each cut (the user's numbering)"),
+              obj("rowtype", "rtype", nullptr, "a sequence of senses 'L', 'G' or 'E', one per cut"),
+              obj("rhs", nullptr, nullptr, "a sequence of floats: the right-hand sides"),
+              obj("start", "mstart", nullptr, "a sequence of integers: where each cut's coefficients start, with the total last"),
+              obj("cutind", "mindex", nullptr, "a list the member fills with one poolcut object per cut (None: not wanted)"),
+              obj("colind", "mcols", nullptr, "a sequence of columns: var objects, column indices or column names"),
+              obj("cutcoef", "dmatval", nullptr, "a sequence of floats: the coefficients")},
+     .nreq = 8, .mutates = true, .body = member_storecuts,
+     .purpose = "Stores cuts in the problem's cut pool and gives their handles.  nodups 0 stores every cut, 1 "
+                "gives a cut equal to a pool cut of the same type (same sense, right-hand side and coefficients) "
+                "the handle of that one, 2 does so for equal cuts of any type.  Entries of one column are added "
+                "up and zero coefficients dropped.",
+     .example = "cuts = []\np.storecuts(0, [1, 1], ['L', 'G'], [1.0, 0.5], [0, 1, 3], cuts, [x, x, y], [1.0, 1.0, 1.0])",
+     .related = "loadcuts, delcpcuts, getcpcutlist, getcpcuts"},
+    {.name = "loadcuts",
+     .args = {val("coltype", 'i'), val("interp", 'i'),
+              in("cutind", CONV_CUT, 0, nullptr, NONE)},
+     .nreq = 2,
+     .call = [](ZRNXprob p, C &c) {
+       return ZRNXloadcuts(p, c.v[0].i, c.v[1].i, c.given(2) ? c.n(0) : -1, c.a<ZRNXcut>(2));
+     },
+     .purpose = "Loads pool cuts into the LP of the node being processed: those of cutind (None: of the whole "
+                "pool) selected by type: interp -1 takes every cut, 1 those of type coltype, 2 those whose type "
+                "shares a bit with coltype, 3 those whose type has all its bits.  Works only from a callback of a "
+                "node.",
+     .example = "p.loadcuts(0, -1, cuts)", .related = "storecuts, delcuts, getcutlist"},
+    {.name = "delcuts",
+     .args = {val("basis", 'i', nullptr, "ibasis"), val("cuttype", 'i', nullptr, "itype"), val("interp", 'i'),
+              val("delta", 'd'), in("cutind", CONV_CUT, 0, nullptr, NONE)},
+     .nreq = 4,
+     .call = [](ZRNXprob p, C &c) {
+       return ZRNXdelcuts(p, c.v[0].i, c.v[1].i, c.v[2].i, c.v[3].d, c.given(4) ? c.n(0) : -1, c.a<ZRNXcut>(4));
+     },
+     .purpose = "Takes pool cuts out of the LP of the node being processed: those of cutind (None: all in the "
+                "node's LP) selected by type as in loadcuts, whose slack exceeds delta in absolute value; with "
+                "basis 1 a cut that holds with equality stays.  Works only from a callback of a node.",
+     .example = "p.delcuts(0, 0, -1, 1e-6)", .related = "loadcuts, delcpcuts, getcutlist"},
+    {.name = "delcpcuts",
+     .args = {val("cuttype", 'i', nullptr, "itype"), val("interp", 'i'), in("cutind", CONV_CUT, 0, nullptr, NONE)},
+     .nreq = 2, .mutates = true,
+     .call = [](ZRNXprob p, C &c) {
+       return ZRNXdelcpcuts(p, c.v[0].i, c.v[1].i, c.given(2) ? c.n(0) : -1, c.a<ZRNXcut>(2));
+     },
+     .purpose = "Deletes cuts from the cut pool: those of cutind (None: of the whole pool) selected by type as in "
+                "loadcuts.  Their poolcut objects are no longer accepted afterwards.",
+     .example = "p.delcpcuts(0, -1, cuts)", .related = "storecuts, getcpcutlist"},
+    {.name = "getcutlist",
+     .args = {val("cuttype", 'i', nullptr, "itype"), val("interp", 'i'), val("maxcuts", 'L', nullptr, "size"),
+              out_n("cutind", CONV_CUT, 0, 2)},
+     .nreq = 4, .query_first = true,
+     .call = [](ZRNXprob p, C &c) {
+       int n = 0;
+       int cap = c.v[2].L > 0x7fffffff ? 0x7fffffff : static_cast<int>(c.v[2].L);
+       int rc = ZRNXgetcutlist(p, c.v[0].i, c.v[1].i, &n, cap, c.a<ZRNXcut>(3));
+       c.ri[0] = n;
+       return rc;
+     },
+     .purpose = "Fills cutind with at most maxcuts pool cuts that are in the LP of the node being processed, "
+                "selected by type as in loadcuts (none outside a callback of a node).",
+     .example = "cuts = []\np.getcutlist(0, -1, 100, cuts)", .related = "getcpcutlist, getcutmap"},
+    {.name = "getcpcutlist",
+     .args = {val("cuttype", 'i', nullptr, "itype"), val("interp", 'i'), val("delta", 'd'),
+              val("maxcuts", 'L', nullptr, "size"), out_n("cutind", CONV_CUT, 0, 3, nullptr, NONE),
+              out_n("viol", CONV_DBL, 0, 3, nullptr, NONE)},
+     .nreq = 4, .query_first = true,
+     .call = [](ZRNXprob p, C &c) {
+       int n = 0;
+       int cap = c.v[3].L > 0x7fffffff ? 0x7fffffff : static_cast<int>(c.v[3].L);
+       int rc = ZRNXgetcpcutlist(p, c.v[0].i, c.v[1].i, c.v[2].d, &n, cap, c.a<ZRNXcut>(4), c.a<double>(5));
+       c.ri[0] = n;
+       return rc;
+     },
+     .result = RES_INT,
+     .purpose = "Lists the pool cuts selected by type (as in loadcuts) that are violated by at least delta, in "
+                "the order of storage: at most maxcuts of them into cutind, their violations into viol, and "
+                "returns how many there are.  Violations are measured at the node's LP solution in a callback of "
+                "a node, elsewhere at the problem's last solution (the MIP solution, else the LP solution).",
+     .example = "cuts, viol = [], []\nn = p.getcpcutlist(0, -1, 1e-6, 100, cuts, viol)",
+     .related = "getcpcuts, getcutslack, storecuts", .returns = "ncuts = "},
+    {.name = "getcpcuts",
+     .args = {in("rowind", CONV_CUT, 0, "index"), val("maxcoefs", 'L', nullptr, "size"),
+              out("cuttype", CONV_INT, SIZE_NONE, 0, "type"), out("rowtype", CONV_CHAR, SIZE_NONE, 0, "rtype"),
+              out("start", CONV_INT64, SIZE_NONE, 0, "mstart"), out("colind", CONV_COL, SIZE_NONE, 0, "mcols"),
+              out("cutcoef", CONV_DBL, SIZE_NONE, 0, "dmatval"), out("rhs", CONV_DBL, SIZE_NONE, 0, "drhs")},
+     .nreq = 8, .body = member_getcpcuts,
+     .purpose = "Reads pool cuts: their types, senses, start offsets (one per cut and the total), columns (as var "
+                "objects), coefficients (at most maxcoefs) and right-hand sides.",
+     .example = "t, s, st, cols, coefs, rhs = [], [], [], [], [], []\np.getcpcuts(cuts, 100, t, s, st, cols, coefs, rhs)",
+     .related = "storecuts, getcpcutlist"},
+    {.name = "getcutmap",
+     .args = {in("cutind", CONV_CUT, 0, "cuts"), out_g("cutmap", CONV_INT, 0)},
+     .nreq = 2,
+     .call = [](ZRNXprob p, C &c) { return ZRNXgetcutmap(p, c.n(0), c.a<ZRNXcut>(0), c.a<int>(1)); },
+     .purpose = "For each cut, its row in the LP of the node being processed (the problem's rows first, then the "
+                "pool cuts of the node in the order getcutlist gives), or -1 when it is not there (always outside "
+                "a callback of a node).",
+     .example = "rows = []\np.getcutmap(cuts, rows)", .related = "getcutlist, loadcuts"},
+    {.name = "getcutslack",
+     .args = {obj("cutind", "cut", NONE, "a poolcut object")},
+     .nreq = 0, .body = member_getcutslack,
+     .purpose = "The slack of one pool cut (right-hand side minus activity) at the node's LP solution in a "
+                "callback of a node, elsewhere at the problem's last solution.",
+     .example = "s = p.getcutslack(cuts[0])", .related = "getcpcutlist, getcpcuts", .returns = "slack = "},
+    {.name = "setbranchcuts",
+     .args = {in("cutind", CONV_CUT, 0, "mindex")},
+     .nreq = 1,
+     .call = [](ZRNXprob p, C &c) { return ZRNXsetbranchcuts(p, c.n(0), c.a<ZRNXcut>(0)); },
+     .purpose = "Adds pool cuts to every branch that the search makes at the node being processed.  Works only "
+                "from a callback of a node.",
+     .example = "p.setbranchcuts(cuts)", .related = "setbranchbounds, storecuts"},
+    {.name = "setbranchbounds",
+     .args = {obj("bounds", "mindex", nullptr, "the object that storebounds returned")},
+     .nreq = 1, .body = member_setbranchbounds,
+     .purpose = "Replaces the search's branching at the node being processed by one child with the bounds "
+                "stored by storebounds.  Works only from a callback of a node.",
+     .example = "b = p.storebounds([x], ['U'], [0.0])\np.setbranchbounds(b)", .related = "storebounds, setbranchcuts"},
+    {.name = "storebounds",
+     .args = {in("colind", CONV_COL, 0, "mcols"), in("bndtype", CONV_CHAR, 0, "type"), in("bndval", CONV_DBL, 0, "bds")},
+     .nreq = 3, .mutates = true, .body = member_storebounds,
+     .purpose = "Keeps bound changes with the problem (type 'L' lower, 'U' upper, 'B' both, of a column to a "
+                "value) and returns an object that setbranchbounds takes.",
+     .example = "b = p.storebounds([x, y], ['U', 'L'], [0.0, 1.0])", .related = "setbranchbounds",
+     .returns = "bounds = "},
+    {.name = "loadmodelcuts",
+     .args = {in("rowind", CONV_ROW, 0, "mrows")},
+     .nreq = 1, .mutates = true,
+     .call = [](ZRNXprob p, C &c) { return ZRNXloadmodelcuts(p, c.n(0), c.a<int>(0)); },
+     .purpose = "Marks rows as model cuts: valid for the integer solutions anyway, so the library's own search "
+                "may keep them out of its LPs until they are violated.  The marks add up; deleting rows clears "
+                "them.",
+     .example = "p.loadmodelcuts([c3, c4])", .related = "loaddelayedrows"},
+    {.name = "loaddelayedrows",
+     .args = {in("rowind", CONV_ROW, 0, "mrows")},
+     .nreq = 1, .mutates = true,
+     .call = [](ZRNXprob p, C &c) { return ZRNXloaddelayedrows(p, c.n(0), c.a<int>(0)); },
+     .purpose = "Marks rows as delayed rows (lazy constraints): the library's own search may keep them out of its "
+                "LPs and checks every candidate solution against them, adding those it violates.  The marks add "
+                "up; deleting rows clears them.",
+     .example = "p.loaddelayedrows([c3])", .related = "loadmodelcuts, addcuts"},
+    {.name = "strongbranchcb",
+     .args = {in("colind", CONV_COL, 0, "bndind"), in("bndtype", CONV_CHAR, 0), in("bndval", CONV_DBL, 0),
+              val("iterlim", 'i', nullptr, "itrlimit"), out_g("objval", CONV_DBL, 0), out_g("status", CONV_INT, 0),
+              obj("callback", "sbsolvecb", nullptr, "a callable: callback(prob, data, k) after the LP of change k"),
+              obj("data", "vContext", NONE, "any object, passed to the callback")},
+     .nreq = 7, .body = member_strongbranchcb,
+     .purpose = "Strong branching as in strongbranch, calling callback(prob, data, k) after the LP of bound change "
+                "k is solved; a nonzero result stops, the later changes stay not started (status 0).  A callback "
+                "that raises stops too, and its exception is raised.",
+     .example = "objs, stats = [], []\np.lpoptimize()\n"
+                "p.strongbranchcb([x, x], ['U', 'L'], [1.0, 2.0], 100, objs, stats, lambda p, d, k: 0)",
+     .related = "strongbranch"},
+
     // ---- Loading a whole problem --------------------------------------------------
     {.name = "loadproblem",
      .args = {val("probname", 's'),
@@ -1284,6 +1452,14 @@ const member_def member_table[] = {
                 "q.loadproblem('small', ['L'], [4.0], None, [1.0, 1.0], [0, 1, 2], None, [0, 0], [1.0, 2.0],\n"
                 "              [0.0, 0.0], [10.0, 10.0], colnames=['a', 'b'])",
      .related = "addcols, addrows, getVariable, read"},
+
+    // ---- Nonlinear problems ---------------------------------------------------------
+    {.name = "nlpsetinitval", .args = {in("colind", CONV_COL, 0), in("initial", CONV_DBL, 0)},
+     .nreq = 2, .mutates = true,
+     .call = [](ZRNXprob p, C &c) { return ZRNXnlpsetinitval(p, c.n(0), c.a<int>(0), c.a<double>(1)); },
+     .purpose = "Sets the values the next solve of a problem with nonlinear formulas starts from; columns "
+                "without one start at 0, and every start is moved into the column's bounds.",
+     .example = "p.nlpsetinitval([x, y], [-1.2, 1.0])\np.solve()", .related = "solve, getSolution"},
 };
 // clang-format on
 

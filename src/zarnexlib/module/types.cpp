@@ -1,5 +1,6 @@
 #include "module/types.h"
 
+#include "binding/branchobj.h"
 #include "model/constraint.h"
 #include "model/expr.h"
 #include "model/nonlinear.h"
@@ -29,6 +30,8 @@ const zrn_type_entry zrn_types[] = {
     {&problem_type, false},
     {&zrnxobject_type, true},
     {&generic_type, true},
+    {&branchobj_type, true},
+    {&poolcut_type, true},
     // Terms are made by operators only (their types refuse instantiation).
     {&linterm_type, false},
     {&quadterm_type, false},
@@ -48,6 +51,8 @@ const zrn_public_type zrn_public_types[] = {
     {"sos", &sos_type},
     {"constraint", &constraint_type},
     {"problem", &problem_type},
+    {"branchobj", &branchobj_type},
+    {"poolcut", &poolcut_type},
 };
 
 
@@ -57,6 +62,7 @@ size_t zrn_types_held = 0;  // how many entries of zrn_types hold a reference
 
 int zrn_ready_types() {
   if (problem_build_method_table() != 0) return -1;
+  poolcut_setup();  // cut handles (element kind 9) in the array converters
   for (const zrn_type_entry &e : zrn_types) {
     if (e.generic_new) e.type->tp_new = PyType_GenericNew;
     if (PyType_Ready(e.type) < 0) return -1;

@@ -73,7 +73,10 @@ int call_callable(const userfunc_record *rec, const double *values, const double
 int zpy_generic_user_function(const double *values, const double *deltas, double *value, double *partials,
                               bool pass_deltas, const userfunc_record *rec) {
   PyGILState_STATE gil = PyGILState_Ensure();
-  int rc = call_callable(rec, values, deltas, value, partials, pass_deltas);
+  // After a call that raised, the solver may try other points before it
+  // gives up: those calls fail at once and the first exception stays the
+  // one the caller sees.
+  int rc = PyErr_Occurred() ? 1 : call_callable(rec, values, deltas, value, partials, pass_deltas);
   PyGILState_Release(gil);
   return rc;
 }

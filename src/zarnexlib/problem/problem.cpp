@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "binding/members.h"
+#include "callbacks/callbacks.h"
 #include "model/constraint.h"
 #include "model/expr.h"
 #include "model/sidemaps.h"
@@ -299,6 +300,7 @@ PyObject *problem_copy(PyObject *self, PyObject *) {
   if (problem_apply_default_controls(dst) != 0) return failed();
   if (zrnxapi::CallLib(ZRNXcopyprob, dst->prob, src->prob, "") != 0) return failed();
   if (dst->nlprob && src->nlprob && zrnxapi::CallLib(ZRNLcopyprob, dst->nlprob, src->nlprob) != 0) return failed();
+  if (py_copycallbacks(dst, src) != 0) return failed();
   // The copy calls the user functions through records of its own.
   if (dst->nlprob && src->nlprob && zrn_userfuncs_copy(dst, src) != 0) return failed();
   if (zrnxapi::CallLib(ZRNXcopycontrols, dst->prob, src->prob) != 0) return failed();
@@ -450,7 +452,7 @@ void problem_freeresources(problem_s *p) {
   p->nlprob = nullptr;
   // Member objects the user still holds now report an uninitialised problem.
   ++p->generation;
-  for (PyObject *&slot : p->callbacks) Py_CLEAR(slot);
+  callbacks_release(p);
   Py_CLEAR(p->solve_error);
   Py_CLEAR(p->vars);
   Py_CLEAR(p->constraints);
@@ -469,7 +471,7 @@ PyMethodDef problem_lifecycle_methods[] = {
      "Example:\n    p.reset()"},
     {"copy", problem_copy, METH_NOARGS,
      "copy($self, /)\n--\n\n"
-     "A new problem with the same content and controls, and the same modelling objects.\n\n"
+     "A new problem with the same content, controls and callbacks, and the same modelling objects.\n\n"
      "Example:\n    q = p.copy()"},
     {"__enter__", problem_enter, METH_NOARGS,
      "__enter__($self, /)\n--\n\nThe problem itself: `with zarnex.problem() as p:` releases it at the end."},
@@ -492,7 +494,8 @@ int problem_build_method_table() {
   if (!all.empty()) return 0;
   for (PyMethodDef *family : {problem_lifecycle_methods, problem_control_methods, problem_output_methods,
                                problem_building_methods, problem_objective_methods, problem_solve_methods,
-                               problem_file_methods, problem_binding_methods})
+                               problem_file_methods, problem_binding_methods,
+                               problem_callback_methods})
     for (PyMethodDef *m = family; m->ml_name != nullptr; ++m) all.push_back(*m);
   all.push_back({nullptr, nullptr, 0, nullptr});
   problem_type.tp_methods = all.data();

@@ -16,6 +16,8 @@ namespace zrnx {
 
 // Records the exception being handled; returns its code.
 int reportCurrent(Problem *p, NlProblem *nl);
+// The code and message of the exception being handled.
+int describeCurrent(std::string &msg);
 
 // Functions of the global environment.
 template <class F>

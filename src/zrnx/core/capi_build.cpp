@@ -57,7 +57,15 @@ ZRNX_EXPORT int ZRNXaddrows64(ZRNXprob prob, int nrows, int64_t ncoefs, const ch
 }
 
 ZRNX_EXPORT int ZRNXdelrows(ZRNXprob prob, int nrows, const int *rowind) {
-  return callProb(prob, [&](Problem &p) { p.store.markRowsDeleted(nrows, rowind); }, Waiting::Keep);
+  return callProb(
+      prob,
+      [&](Problem &p) {
+        p.store.markRowsDeleted(nrows, rowind);
+        // Marks of rows for the search are row indices (ZRNXloaddelayedrows).
+        p.modelCutRows.clear();
+        p.delayedRows.clear();
+      },
+      Waiting::Keep);
 }
 
 ZRNX_EXPORT int ZRNXdelcols(ZRNXprob prob, int ncols, const int *colind) {

@@ -8,8 +8,19 @@
 namespace zrnx {
 
 int reportCurrent(Problem *p, NlProblem *nl) {
-  int code = kErrInternal;
   std::string msg;
+  const int code = describeCurrent(msg);
+  if (p)
+    p->setError(code, msg);
+  else if (nl)
+    nl->setError(code, msg);
+  else
+    setGlobalError(code, msg);
+  return code;
+}
+
+int describeCurrent(std::string &msg) {
+  int code = kErrInternal;
   try {
     throw;
   } catch (const Error &e) {
@@ -23,12 +34,6 @@ int reportCurrent(Problem *p, NlProblem *nl) {
   } catch (...) {
     msg = "Internal error: unknown exception";
   }
-  if (p)
-    p->setError(code, msg);
-  else if (nl)
-    nl->setError(code, msg);
-  else
-    setGlobalError(code, msg);
   return code;
 }
 

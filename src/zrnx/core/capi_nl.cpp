@@ -178,9 +178,27 @@ ZRNX_EXPORT int ZRNLcopyprob(ZRNLprob dest, ZRNLprob src) {
   });
 }
 
-ZRNX_EXPORT int ZRNLgetslpsol(ZRNLprob nlprob, double *, double *, double *, double *) {
-  return callNlStore(nlprob, [&](NlProblem &, NlStore &) {
-    fail(kErrUnsupported, "ZRNLgetslpsol: there is no nonlinear solution, because nonlinear solving is not supported yet");
+// A nonlinear solve leaves its results where an LP solve does: they are read
+// the same way, with the same checks and messages.
+ZRNX_EXPORT int ZRNLgetslpsol(ZRNLprob nlprob, double *x, double *slack, double *duals, double *djs) {
+  return callNlStore(nlprob, [&](NlProblem &nl, NlStore &) {
+    if (ZRNXgetlpsol(nl.prob, x, slack, duals, djs) != 0) fail(nl.prob->lastErrorCode(), "%s", nl.prob->lastError().c_str());
+  });
+}
+
+ZRNX_EXPORT int ZRNXnlpsetinitval(ZRNXprob prob, int ncols, const int *colind, const double *initial) {
+  return callProb(prob, [&](Problem &p) {
+    if (!p.nl)
+      fail(kErrArgument, "ZRNXnlpsetinitval: the problem has no nonlinear problem; create one with ZRNLcreateprob");
+    if (ncols < 0) fail(kErrArgument, "The number of columns must not be negative (got %d)", ncols);
+    if (ncols > 0 && (!colind || !initial)) fail(kErrArgument, "The column indices or initial values are missing");
+    NlStore &s = p.nl->store;
+    s.attach(&p);
+    for (int k = 0; k < ncols; ++k) {
+      p.store.checkCol(colind[k]);
+      if (!std::isfinite(initial[k])) fail(kErrArgument, "The initial value %d is not a finite number", k);
+    }
+    for (int k = 0; k < ncols; ++k) s.varForChange(colind[k]).initial = initial[k];
   });
 }
 

@@ -101,8 +101,7 @@ ZRNX_EXPORT int ZRNLwriteslxsol(ZRNLprob nlprob, const char *filename, const cha
     // problem with them: only a nonlinear run's solution may be written.
     if (!s.empty() && slot(nl, ca::kNlStatus).i == 0)
       fail(kErrUnsupported,
-           "ZRNLwriteslxsol: the problem has nonlinear formulas and no nonlinear solution to write (nonlinear "
-           "solving is not supported yet)");
+           "ZRNLwriteslxsol: the problem has nonlinear formulas and no nonlinear solution to write (solve it first)");
     io::writeSlxSol(p, nameForWriting(p, filename, ".slx"));
   });
 }

@@ -6,6 +6,7 @@
 #include "core/capi.hpp"
 #include "core/reformulate.hpp"
 #include "highs/driver.hpp"
+#include "nl/nlsolve.hpp"
 #include "nl/nlstore.hpp"
 
 using namespace zrnx;
@@ -164,8 +165,10 @@ void writeLogLine(ZRNXprob, void *data, const char *msg, int len, int msgtype) {
 
 ZRNX_EXPORT int ZRNXoptimize(ZRNXprob prob, const char *flags, int *solvestatus, int *solstatus) {
   return callProb(prob, [&](Problem &p) {
-    failIfNonlinear(p, "ZRNXoptimize");
-    solveProblem(p, flags, SolveMode::Auto);
+    if (hasNonlinearContent(p))
+      nl::solveNonlinear(p, flags);
+    else
+      solveProblem(p, flags, SolveMode::Auto);
     if (solvestatus) *solvestatus = static_cast<int>(p.attrib(*findCa(ca::kSolveStatus)).i);
     if (solstatus) *solstatus = static_cast<int>(p.attrib(*findCa(ca::kSolStatus)).i);
   });

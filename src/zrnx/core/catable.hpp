@@ -107,6 +107,12 @@ constexpr int kNlRows = 11999, kNlCols = 12000, kNlEqualsCol = 12013, kNlCoefs =
 constexpr int kNlObjSense = 12146, kNlConsoleLog = 12415, kNlPostsolve = 12420,
               kNlIterLimit = 12100, kNlFeasTol = 12101, kNlOptTol = 12102,
               kNlTimeLimit = 12103;
+constexpr int kNlIterations = 12001, kNlSolver = 12200;
+// successive linear programming (nl/slp.cpp)
+constexpr int kSlpStepBound = 12250, kSlpMinStepBound = 12251, kSlpStepGrow = 12252, kSlpStepShrink = 12253,
+              kSlpAcceptRatio = 12254, kSlpPenalty = 12255, kSlpPenaltyGrow = 12256, kSlpMaxPenalty = 12257,
+              kSlpXTolAbs = 12258, kSlpXTolRel = 12259, kSlpObjTolAbs = 12260, kSlpObjTolRel = 12261,
+              kSlpCascade = 12262, kSlpCascadeLimit = 12263;
 }  // namespace ca
 
 }  // namespace zrnx

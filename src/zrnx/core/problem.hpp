@@ -21,6 +21,7 @@
 #include "core/store.hpp"
 #include "core/tunemethod.hpp"
 #include "nl/nlstore.hpp"
+#include "tree/cutpool.hpp"
 #include "tree/treeapi.hpp"
 #include "zrnx.h"
 
@@ -71,6 +72,16 @@ struct zrnx_problem {
   zrnx::tree::NodeAccess *node = nullptr;
   // Branching objects stored from a callback of the running node (ZRNX_bo_store).
   std::vector<std::unique_ptr<zrnx_branchobj>> storedBranchObjects;
+
+  // The cut pool (tree/cutpool.hpp); bound changes kept by ZRNXstorebounds
+  // (their addresses are the handles ZRNXsetbranchbounds takes); rows marked
+  // as model cuts (ZRNXloadmodelcuts) and as delayed rows, lazy constraints
+  // that every candidate solution is checked against (ZRNXloaddelayedrows),
+  // each sorted without repeats.
+  zrnx::tree::CutPool cutPool;
+  std::vector<std::unique_ptr<zrnx::tree::BoBranch>> storedBounds;
+  std::vector<int> modelCutRows;
+  std::vector<int> delayedRows;
 
   // Asked from another thread (ZRNXinterrupt); read by the engine.
   std::atomic<int> interruptReason{0};

@@ -154,17 +154,18 @@ void Builder::partialIntegers() {
   }
 }
 
+// The store's rows are sorted by column without zeros, as the engine takes
+// them: the engine model reads them where they are.
 void Builder::userRows() {
   int m = s_.nrows();
+  m_.rows.share(s_.rows);
+  m_.rowlb.resize(static_cast<size_t>(m));
+  m_.rowub.resize(static_cast<size_t>(m));
   for (int i = 0; i < m; ++i) {
-    double lo, hi;
+    double &lo = m_.rowlb[static_cast<size_t>(i)], &hi = m_.rowub[static_cast<size_t>(i)];
     rowLimits(s_, i, lo, hi);
     auto qr = s_.qrows.find(i);
-    if (qr != s_.qrows.end() && s_.rowtype[static_cast<size_t>(i)] != 'N') {
-      quadraticRow(i, lo, hi, qr->second);
-      continue;
-    }
-    m_.addRow(lo, hi, s_.rows[static_cast<size_t>(i)]);
+    if (qr != s_.qrows.end() && s_.rowtype[static_cast<size_t>(i)] != 'N') quadraticRow(i, lo, hi, qr->second);
   }
   for (int i = 0; i < m; ++i) {
     const Indicator &ind = s_.indicators[static_cast<size_t>(i)];
@@ -193,8 +194,9 @@ void Builder::quadraticRow(int i, double lo, double hi, const QMatrix &q) {
          "Row %s has a quadratic part that is not %s, so its feasible set is not convex: a <= row needs a positive "
          "semidefinite matrix and a >= row a negative semidefinite one",
          rowName(s_, i).c_str(), sign > 0 ? "convex" : "concave");
-  int r = m_.addRow(-kInf, kInf, s_.rows[static_cast<size_t>(i)]);
-  m_.qrows.push_back({r, lo, hi, q});
+  m_.qrows.push_back({i, lo, hi, q});
+  m_.rowlb[static_cast<size_t>(i)] = -kInf;
+  m_.rowub[static_cast<size_t>(i)] = kInf;
 }
 
 // Row i is enforced only while its indicator column z equals 1

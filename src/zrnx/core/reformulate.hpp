@@ -14,6 +14,7 @@
 // of its big-M form; the other side, when there is one, is an extra row).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,43 @@
 #include "zrnx.h"
 
 namespace zrnx {
+
+// The rows of an engine model.  The user's rows, when the engine solves them
+// as the store holds them, are read in the store's own rows instead of being
+// copied (a large model would otherwise be held twice while it is solved);
+// the rows the model adds are its own.  Writing to a row read in the store
+// first copies all of them, so the store never changes.  The store must
+// outlive the model and keep those rows while it is used (solves refuse a
+// problem that a callback changed).
+class EngineRows {
+ public:
+  using Row = std::vector<MatEntry>;
+
+  // Rows [0, rows.size()) are read in `rows`; must come before any other row.
+  void share(const std::vector<Row> &rows) {
+    base_ = &rows;
+    nbase_ = rows.size();
+  }
+  size_t size() const { return nbase_ + own_.size(); }
+  bool empty() const { return size() == 0; }
+  const Row &operator[](size_t i) const { return i < nbase_ ? (*base_)[i] : own_[i - nbase_]; }
+  Row &operator[](size_t i) {
+    if (nbase_ > 0) unshare();
+    return own_[i];
+  }
+  void push_back(Row r) { own_.push_back(std::move(r)); }
+
+ private:
+  void unshare() {
+    own_.insert(own_.begin(), base_->begin(), base_->begin() + static_cast<std::ptrdiff_t>(nbase_));
+    base_ = nullptr;
+    nbase_ = 0;
+  }
+
+  const std::vector<Row> *base_ = nullptr;
+  size_t nbase_ = 0;
+  std::vector<Row> own_;
+};
 
 struct EngineModel {
   int sense = 1;  // 1 minimise, -1 maximise
@@ -30,7 +68,7 @@ struct EngineModel {
   // S and R the column is 0 or within [collb, colub].
   std::vector<char> coltype;
   std::vector<double> rowlb, rowub;
-  std::vector<std::vector<MatEntry>> rows;  // row-wise, sorted by column
+  EngineRows rows;  // row-wise, sorted by column
   QMatrix q;  // objective 1/2 x'Qx, upper triangle (store convention)
 
   // Quadratic rows: lo <= (linear part of engine row `row`) + x'Qx <= hi,

@@ -247,18 +247,24 @@ void passModel(void *h, const EngineModel &m) {
     rlo[static_cast<size_t>(i)] = toEngine(m.rowlb[static_cast<size_t>(i)]);
     rhi[static_cast<size_t>(i)] = toEngine(m.rowub[static_cast<size_t>(i)]);
   }
-  std::vector<HighsInt> start(static_cast<size_t>(rws) + 1), index;
-  std::vector<double> value;
+  // The compressed rows, sized once (grown entry by entry they would be
+  // copied at each doubling and keep up to half their room unused); the
+  // engine copies them, and they go when this returns.
+  size_t nz = 0;
+  for (HighsInt i = 0; i < rws; ++i) nz += m.rows[static_cast<size_t>(i)].size();
+  if (nz > static_cast<size_t>(std::numeric_limits<HighsInt>::max()))
+    fail(kErrArgument, "The problem has more matrix elements than the engine accepts");
+  std::vector<HighsInt> start(static_cast<size_t>(rws) + 1), index(nz);
+  std::vector<double> value(nz);
+  size_t at = 0;
   for (HighsInt i = 0; i < rws; ++i) {
-    start[static_cast<size_t>(i)] = static_cast<HighsInt>(index.size());
+    start[static_cast<size_t>(i)] = static_cast<HighsInt>(at);
     for (const MatEntry &e : m.rows[static_cast<size_t>(i)]) {
-      index.push_back(e.col);
-      value.push_back(e.val);
+      index[at] = e.col;
+      value[at++] = e.val;
     }
   }
-  start[static_cast<size_t>(rws)] = static_cast<HighsInt>(index.size());
-  if (index.size() > static_cast<size_t>(std::numeric_limits<HighsInt>::max()))
-    fail(kErrArgument, "The problem has more matrix elements than the engine accepts");
+  start[static_cast<size_t>(rws)] = static_cast<HighsInt>(at);
   std::vector<HighsInt> integrality(static_cast<size_t>(n));
   bool mip = false;
   for (HighsInt j = 0; j < n; ++j) {

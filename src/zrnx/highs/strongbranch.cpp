@@ -47,7 +47,7 @@ void startBasis(const Problem &p, EngineOptions &o) {
 }  // namespace
 
 void strongBranch(Problem &p, int n, const int *cols, const char *bndtype, const double *bndval, int iterlim,
-                  double *objval, int *status) {
+                  double *objval, int *status, const std::function<bool(int)> &after) {
   const ProblemStore &s = p.store;
   if (n < 0) fail(kErrArgument, "The number of bound changes is negative (%d)", n);
   if (iterlim < 0) fail(kErrArgument, "The iteration limit is negative (%d)", iterlim);
@@ -81,13 +81,14 @@ void strongBranch(Problem &p, int n, const int *cols, const char *bndtype, const
     if (m.collb[j] > m.colub[j]) {  // crossing bounds: nothing to solve
       objval[k] = worst;
       status[k] = kLpInfeas;
-      continue;
+    } else {
+      EngineResult r = runHighs(p, m, o);
+      status[k] = mapStatus(r, false).lp;
+      if (status[k] == kLpInfeas) objval[k] = worst;
+      else if (status[k] == kLpUnbounded) objval[k] = -worst;
+      else objval[k] = r.objective;
     }
-    EngineResult r = runHighs(p, m, o);
-    status[k] = mapStatus(r, false).lp;
-    if (status[k] == kLpInfeas) objval[k] = worst;
-    else if (status[k] == kLpUnbounded) objval[k] = -worst;
-    else objval[k] = r.objective;
+    if (after && after(k)) break;
   }
 }
 

@@ -654,9 +654,14 @@ ZRNX_API int ZRNLpostsolve(ZRNLprob nlprob);
    (copy the problems with ZRNXcopyprob first). */
 ZRNX_API int ZRNLcopyprob(ZRNLprob dest, ZRNLprob src);
 
-/* The nonlinear solution; fails while nonlinear solving is not supported. */
+/* The solution of the last solve (as ZRNXgetlpsol gives it): values,
+   slacks, duals and reduced costs; any output may be null. */
 ZRNX_API int ZRNLgetslpsol(ZRNLprob nlprob, double *x, double *slack, double *duals,
                            double *djs);
+/* Initial values of columns for the next nonlinear solve: the initial value
+   of their nonlinear variable records (as ZRNLchgvar sets it).  A solve
+   starts at 0 for columns without one, and moves the start into the bounds. */
+ZRNX_API int ZRNXnlpsetinitval(ZRNXprob prob, int ncols, const int *colind, const double *initial);
 
 /* The whole problem with its nonlinear part in the library's text format
    (described in src/zrnx/nl/nlfile.hpp).  Reading replaces the problem and
@@ -935,6 +940,163 @@ ZRNX_API int ZRNXwritedirs(ZRNXprob prob, const char *filename);
    change.  Quadratic parts are not supported yet. */
 ZRNX_API int ZRNXstrongbranch(ZRNXprob prob, int nbnds, const int *colind, const char *bndtype,
                               const double *bndval, int iterlim, double *objval, int *status);
+
+/* Strong branching as above, calling solvecb(prob, data, k) after the LP of
+   bound change k is solved (objval[k] and status[k] are written by then); a
+   nonzero return stops the call, the later changes stay not started. */
+typedef int (*ZRNXstrongbranchsolvecb)(ZRNXprob prob, void *data, int ibnd);
+ZRNX_API int ZRNXstrongbranchcb(ZRNXprob prob, int nbnds, const int *colind, const char *bndtype,
+                                const double *bndval, int iterlim, double *objval, int *status,
+                                ZRNXstrongbranchsolvecb solvecb, void *data);
+
+/* ---- cuts and the cut pool -----------------------------------------------
+   A cut is a row  sum cutcoef[k] * x[colind[k]]  (sense)  rhs  over the
+   columns of the problem, with sense 'L', 'G' or 'E', a finite right-hand
+   side and finite coefficients, and a type: an integer the user chooses.
+   Entries of one column are added up and zero coefficients dropped.  The
+   cut pool of a problem keeps cuts for the library's own branch-and-bound;
+   the handle of a pool cut (ZRNXcut) stays valid until the cut is deleted
+   from the pool (ZRNXdelcpcuts) or the problem is destroyed.  A null or
+   unknown handle is an error.
+   Selecting cuts by type: interp -1 takes every cut, 1 the cuts whose type
+   is cuttype, 2 those whose type shares a bit with cuttype, 3 those whose
+   type has all the bits of cuttype.
+   The node functions (ZRNXaddcuts64, ZRNXloadcuts, ZRNXdelcuts,
+   ZRNXsetbranchcuts, ZRNXsetbranchbounds) act on the node that the search is
+   processing and work only from a callback of a node (optnode, prenode,
+   nodelpsolved, chgbranchobject, ...); elsewhere they fail.  Slacks are
+   rhs minus the activity; the violation of a cut is how far it is violated
+   (0 when it holds), measured at the node's LP solution inside a node
+   callback and at the problem's last solution (the MIP solution, else the
+   LP solution) elsewhere. */
+typedef void *ZRNXcut;
+/* Adds cuts to the LP of the node being processed (not to the pool); the
+   node's LP is solved again after the callback returns. */
+ZRNX_API int ZRNXaddcuts64(ZRNXprob prob, int ncuts, const int *cuttype, const char *rowtype,
+                           const double *rhs, const int64_t *start, const int *colind,
+                           const double *cutcoef);
+/* Stores cuts in the pool; cutind (may be null) receives their handles.
+   nodups 0 stores every cut, 1 gives a cut equal to a pool cut of the same
+   type (same sense, right-hand side and coefficients) the handle of that
+   one, 2 does so for equal cuts of any type. */
+ZRNX_API int ZRNXstorecuts64(ZRNXprob prob, int ncuts, int nodups, const int *cuttype,
+                             const char *rowtype, const double *rhs, const int64_t *start,
+                             ZRNXcut *cutind, const int *colind, const double *cutcoef);
+/* Loads pool cuts into the node's LP: the selected ones of the ncuts given,
+   or with ncuts -1 the selected cuts of the whole pool.  Cuts already in the
+   node's LP are not loaded twice. */
+ZRNX_API int ZRNXloadcuts(ZRNXprob prob, int cuttype, int interp, int ncuts, const ZRNXcut *cutind);
+/* Takes pool cuts out of the node's LP: the selected ones among the ncuts
+   given (ncuts -1: among all pool cuts in the node's LP) whose slack in
+   absolute value exceeds delta; with basis 1 a cut that holds with equality
+   at the node's LP solution (|slack| <= 1e-9) stays in any case. */
+ZRNX_API int ZRNXdelcuts(ZRNXprob prob, int basis, int cuttype, int interp, double delta, int ncuts,
+                         const ZRNXcut *cutind);
+/* Deletes cuts from the pool: the selected ones of the ncuts given, or with
+   ncuts -1 the selected cuts of the whole pool.  Their handles become
+   invalid; a node that holds one keeps its row. */
+ZRNX_API int ZRNXdelcpcuts(ZRNXprob prob, int cuttype, int interp, int ncuts, const ZRNXcut *cutind);
+/* The selected pool cuts in the LP of the node being processed (none outside
+   a node callback): their number into *ncuts, at most maxcuts handles into
+   cutind (may be null). */
+ZRNX_API int ZRNXgetcutlist(ZRNXprob prob, int cuttype, int interp, int *ncuts, int maxcuts,
+                            ZRNXcut *cutind);
+/* The selected pool cuts whose violation is at least delta (in the order of
+   storage): their number into *ncuts, at most maxcuts handles into cutind
+   and violations into viol (either may be null). */
+ZRNX_API int ZRNXgetcpcutlist(ZRNXprob prob, int cuttype, int interp, double delta, int *ncuts,
+                              int maxcuts, ZRNXcut *cutind, double *viol);
+/* The data of ncuts pool cuts: types, senses, right-hand sides and start
+   offsets (ncuts + 1) of their coefficients, of which at most maxcoefs are
+   written to colind and cutcoef.  Every output may be null. */
+ZRNX_API int ZRNXgetcpcuts64(ZRNXprob prob, const ZRNXcut *rowind, int ncuts, int64_t maxcoefs,
+                             int *cuttype, char *rowtype, int64_t *start, int *colind, double *cutcoef,
+                             double *rhs);
+/* For each cut given: its row in the node's LP (the problem's rows first,
+   then the pool cuts of the node in the order getcutlist gives), or -1 when
+   it is not there (always outside a node callback). */
+ZRNX_API int ZRNXgetcutmap(ZRNXprob prob, int ncuts, const ZRNXcut *cutind, int *cutmap);
+/* The slack of one pool cut at the node's LP solution (at the problem's last
+   solution outside a node callback). */
+ZRNX_API int ZRNXgetcutslack(ZRNXprob prob, ZRNXcut cut, double *slack);
+/* Pool cuts added to every branch that the search makes at this node. */
+ZRNX_API int ZRNXsetbranchcuts(ZRNXprob prob, int ncuts, const ZRNXcut *cutind);
+/* Bound changes ('L', 'U', 'B' as in ZRNXstrongbranch), kept with the
+   problem until it is destroyed; *bounds receives their handle, which
+   ZRNXsetbranchbounds takes: the search then branches at this node by
+   creating one child with these bounds (the node's own branching replaced). */
+ZRNX_API int ZRNXstorebounds(ZRNXprob prob, int nbnds, const int *colind, const char *bndtype,
+                             const double *bndval, void **bounds);
+ZRNX_API int ZRNXsetbranchbounds(ZRNXprob prob, void *bounds);
+/* Marks rows of the problem as model cuts (valid for the integer solutions
+   anyway; the search may keep them out of its LPs until violated) or as
+   delayed rows (lazy constraints: the search may keep them out of its LPs,
+   and checks every candidate solution against them, adding the violated
+   ones).  Each call adds to the marks; nrows 0 keeps them.  The marks are
+   row indices: deleting rows clears them. */
+ZRNX_API int ZRNXloadmodelcuts(ZRNXprob prob, int nrows, const int *rowind);
+ZRNX_API int ZRNXloaddelayedrows(ZRNXprob prob, int nrows, const int *rowind);
+
+/* ---- branching objects ------------------------------------------------------
+   A branching object tells the library's own branch-and-bound how to branch
+   at a node: a set of branches (children), each a set of bound changes
+   ('L' lower, 'U' upper, 'B' both), rows ('L', 'G', 'E', as cuts above) and
+   pool cuts.  Columns are those of the problem (isoriginal 1) or of the
+   presolved problem (isoriginal 0; the library keeps no reduced copy, so the
+   two are the same).  An object is built by the caller and either
+   destroyed (ZRNX_bo_destroy), or handed to the search: stored from a
+   callback of a node (ZRNX_bo_store: the search branches on it at that
+   node), or returned as the new object of the chgbranchobject event.  The
+   candidate that chgbranchobject receives is a handle of its own: it
+   belongs to the callback, which destroys it or returns it.  Once handed
+   over, a handle is no longer the caller's and any call with it fails.
+   Errors are recorded in the object (ZRNX_bo_getlasterror); with a null or
+   unknown handle in the global environment (ZRNX_ge_getlasterror). */
+ZRNX_API int ZRNX_bo_create(ZRNXbranchobject *bo, ZRNXprob prob, int isoriginal);
+/* A copy of src (branches, priority, preferred branch; a new id). */
+ZRNX_API int ZRNX_bo_copy(ZRNXbranchobject *bo, ZRNXbranchobject src);
+ZRNX_API int ZRNX_bo_destroy(ZRNXbranchobject bo);
+/* Adds nbranches empty branches. */
+ZRNX_API int ZRNX_bo_addbranches(ZRNXbranchobject bo, int nbranches);
+ZRNX_API int ZRNX_bo_getbranches(ZRNXbranchobject bo, int *nbranches);
+/* Priority among stored objects and the search's own candidates: smaller is
+   branched on first (0..1000; default 500).  */
+ZRNX_API int ZRNX_bo_setpriority(ZRNXbranchobject bo, int priority);
+/* The branch the search explores first (-1: its own choice). */
+ZRNX_API int ZRNX_bo_setpreferredbranch(ZRNXbranchobject bo, int branch);
+ZRNX_API int ZRNX_bo_addbounds(ZRNXbranchobject bo, int branch, int nbounds, const char *bndtype,
+                               const int *colind, const double *bndval);
+/* The bounds of a branch: their number into *nbounds, at most maxbounds of
+   them into the arrays (each may be null). */
+ZRNX_API int ZRNX_bo_getbounds(ZRNXbranchobject bo, int branch, int *nbounds, int maxbounds, char *bndtype,
+                               int *colind, double *bndval);
+/* Adds nrows rows with ncoefs coefficients to a branch; start gives the
+   offset of each row's coefficients (nrows entries), the last row ends at
+   ncoefs. */
+ZRNX_API int ZRNX_bo_addrows(ZRNXbranchobject bo, int branch, int nrows, int ncoefs, const char *rowtype,
+                             const double *rhs, const int *start, const int *colind, const double *rowcoef);
+/* The rows of a branch: their number into *nrows and the number of their
+   coefficients into *ncoefs.  The first min(nrows, maxrows) rows are
+   written: types, right-hand sides, and min(nrows, maxrows) + 1 start
+   offsets (the last is the end of the last row written); at most maxcoefs
+   of their coefficients go to colind and rowcoef.  Every array may be null. */
+ZRNX_API int ZRNX_bo_getrows(ZRNXbranchobject bo, int branch, int *nrows, int maxrows, int *ncoefs,
+                             int maxcoefs, char *rowtype, double *rhs, int *start, int *colind,
+                             double *rowcoef);
+/* Adds pool cuts to a branch. */
+ZRNX_API int ZRNX_bo_addcuts(ZRNXbranchobject bo, int branch, int ncuts, const ZRNXcut *cutind);
+/* The id of an object: distinct among all branching objects made, from 1. */
+ZRNX_API int ZRNX_bo_getid(ZRNXbranchobject bo, int *id);
+/* Checks the object against its problem as it stands now (columns in
+   range, pool cuts still in the pool, at least one branch, a preferred
+   branch that exists): *status 0 when it can be branched on, 1 otherwise
+   (the reason is then the object's last error). */
+ZRNX_API int ZRNX_bo_validate(ZRNXbranchobject bo, int *status);
+/* Hands the object to the search at the node being processed (from a
+   callback of a node only; the object must be valid).  On success the
+   handle is no longer the caller's; *status (may be null) receives 0. */
+ZRNX_API int ZRNX_bo_store(ZRNXbranchobject bo, int *status);
+ZRNX_API int ZRNX_bo_getlasterror(ZRNXbranchobject bo, int *code, char *text, int maxbytes, int *textbytes);
 
 /* Tuning.  The tuner solves the problem once per setting of its method
    (a list of settings, each a few control values; the built-in method is

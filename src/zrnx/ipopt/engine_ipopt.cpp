@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "IpStdCInterface.h"
 #include "core/error.hpp"
 #include "core/quadrows.hpp"
 #include "core/results.hpp"
+#include "ipopt/ipopt_common.hpp"
 
 namespace zrnx {
 
@@ -201,10 +201,7 @@ Bool intermediate(Index mode, Index iter, Number obj, Number infPr, Number infDu
   auto *s = static_cast<RunState *>(data);
   s->iterations = iter;
   try {
-    char line[160];
-    std::snprintf(line, sizeof line, "%5d%s %16.8e  pinf %9.2e  dinf %9.2e  mu %8.1e", static_cast<int>(iter),
-                  mode ? "r" : " ", s->qm->sign * obj, infPr, infDu, mu);
-    s->prob->log(kMsgInfo, line);
+    s->prob->log(kMsgInfo, ipoptIterationLine(mode, iter, s->qm->sign * obj, infPr, infDu, mu));
   } catch (...) {
     // A failing message receiver must not unwind through the engine.
   }
@@ -223,47 +220,6 @@ Bool intermediate(Index mode, Index iter, Number obj, Number infPr, Number infDu
     return FALSE;
   }
   return TRUE;
-}
-
-// Owns one Ipopt problem.
-class IpoptHandle {
- public:
-  explicit IpoptHandle(IpoptProblem h) : h_(h) {
-    if (!h_) throw Error(kErrMemory, "Could not create an interior-point problem");
-  }
-  IpoptHandle(const IpoptHandle &) = delete;
-  IpoptHandle &operator=(const IpoptHandle &) = delete;
-  ~IpoptHandle() { FreeIpoptProblem(h_); }
-  IpoptProblem get() const { return h_; }
-
-  void num(const char *key, double v) { check(AddIpoptNumOption(h_, const_cast<char *>(key), v), key); }
-  void integer(const char *key, int v) { check(AddIpoptIntOption(h_, const_cast<char *>(key), v), key); }
-  void str(const char *key, const char *v) {
-    check(AddIpoptStrOption(h_, const_cast<char *>(key), const_cast<char *>(v)), key);
-  }
-
- private:
-  static void check(Bool ok, const char *key) {
-    if (!ok) fail(kErrInternal, "Internal error: the interior-point engine refused its option '%s'", key);
-  }
-  IpoptProblem h_;
-};
-
-const char *statusText(int st) {
-  switch (st) {
-    case Solved_To_Acceptable_Level: return "solved only to its acceptable level";
-    case Search_Direction_Becomes_Too_Small: return "search direction too small";
-    case Diverging_Iterates: return "diverging iterates";
-    case Feasible_Point_Found: return "feasible point found";
-    case Maximum_Iterations_Exceeded: return "iteration limit";
-    case Restoration_Failed: return "restoration failed";
-    case Error_In_Step_Computation: return "error in step computation";
-    case Not_Enough_Degrees_Of_Freedom: return "more equality rows than free columns";
-    case Invalid_Problem_Definition: return "invalid problem definition";
-    case Invalid_Number_Detected: return "invalid number detected";
-    case Insufficient_Memory: return "out of memory";
-    default: return "internal error";
-  }
 }
 
 // How far the objective at x may lie above the optimum, from the multipliers
@@ -318,11 +274,7 @@ EngineResult runIpopt(Problem &p, const EngineModel &em, const EngineOptions &o)
   const double feasTol = p.dblControl(ca::kPrimalFeasTol), optTol = p.dblControl(ca::kDualFeasTol);
   const int64_t userIters = p.intControl(ca::kBarIterLimit);
   const int maxIter = static_cast<int>(std::min<int64_t>(userIters, kIpoptIterations));
-  // Nothing reaches stdout: no banner, no output, and no options file from
-  // the working directory (one could turn output on).
-  h.str("option_file_name", "");
-  h.str("sb", "yes");
-  h.integer("print_level", 0);
+  h.quiet();
   h.integer("max_iter", maxIter);
   // Tight tolerances: with Ipopt's defaults the point found on lqcp-200 was
   // 3e-6 (relative) above the optimum and its multipliers did not bound the
@@ -442,13 +394,13 @@ EngineResult runIpopt(Problem &p, const EngineModel &em, const EngineOptions &o)
     case Insufficient_Memory:
     case Internal_Error:
       r.status = EngineStatus::Failed;
-      r.message = std::string("The interior-point engine failed: ") + statusText(status);
+      r.message = std::string("The interior-point engine failed: ") + ipoptStatusText(status);
       break;
     default:
       // Ended without a proven answer: no progress.
       r.status = EngineStatus::Stopped;
       r.stopReason = kStopGenericError;
-      r.message = statusText(status);
+      r.message = ipoptStatusText(status);
       break;
   }
   // A point is reported only when it satisfies the model.
@@ -466,7 +418,7 @@ EngineResult runIpopt(Problem &p, const EngineModel &em, const EngineOptions &o)
   std::snprintf(line, sizeof line, "Interior point (Ipopt): %s after %d iterations, %.2f s; duality gap %.3g",
                 status == Solve_Succeeded ? "optimal" : (status == Infeasible_Problem_Detected ? "locally infeasible"
                                                          : status == User_Requested_Stop ? "stopped"
-                                                                                          : statusText(status)),
+                                                                                          : ipoptStatusText(status)),
                 st.iterations, r.time, gap);
   p.log(kMsgInfo, line);
   return r;

@@ -21,11 +21,14 @@
 #include <string>
 #include <vector>
 
+#include "zrnx.h"
+
 struct zrnx_problem;
 
 namespace zrnx::nl {
 
-class NlpModel {
+// Visible outside the library for its test suites.
+class ZRNX_API NlpModel {
  public:
   // Builds the model of `p` (throws zrnx::Error on a formula it cannot
   // compile).  The problem must outlive the model and stay unchanged.

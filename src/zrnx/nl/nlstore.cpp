@@ -264,7 +264,8 @@ bool hasNonlinearContent(const zrnx_problem &p) { return p.nl && !p.nl->store.em
 void failIfNonlinear(const zrnx_problem &p, const char *function) {
   if (hasNonlinearContent(p))
     fail(kErrUnsupported,
-         "%s: the problem has nonlinear formulas (%lld nonlinear coefficients), and nonlinear solving is not supported yet",
+         "%s: the problem has nonlinear formulas (%lld nonlinear coefficients), and this is not supported yet for "
+         "them; ZRNXoptimize solves them",
          function, static_cast<long long>(p.nl->store.ncoefs()));
 }
 

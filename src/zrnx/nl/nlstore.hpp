@@ -123,7 +123,8 @@ class NlStore final : public StoreObserver {
 bool hasNonlinearContent(const zrnx_problem &p);
 
 // Throws Error(kErrUnsupported, "<function>: ... not supported yet") when the
-// problem has nonlinear content.  For every call that optimises.
+// problem has nonlinear content.  For every call that optimises and does not
+// take nonlinear formulas (ZRNXoptimize solves them).
 void failIfNonlinear(const zrnx_problem &p, const char *function);
 
 }  // namespace zrnx
