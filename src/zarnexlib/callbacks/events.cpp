@@ -31,8 +31,7 @@
     "A nonzero int result stops the solve.")                                                                       \
   X(2, chgbranchobject, tr_chgbranchobject, ", obranch", "return obranch",                                          \
     "when the branch-and-bound has chosen how to branch at a node; obranch is that choice as a branchobj",        \
-    "The result must be a branchobj: the branching used instead (obranch itself keeps the choice).  Not "         \
-    "available yet: the solve stops and raises InterfaceError when the event fires.")               \
+    "The result must be a branchobj: the branching used instead (obranch itself keeps the choice).")               \
   X(3, cutlog, tr_stop<3>, "", "print('cut round')",                                                                \
     "at each line of the cut generation's log",                                                                    \
     "A nonzero int result stops the solve.")                                                                       \

@@ -1023,8 +1023,8 @@ ZRNX_API int ZRNXgetcutslack(ZRNXprob prob, ZRNXcut cut, double *slack);
 ZRNX_API int ZRNXsetbranchcuts(ZRNXprob prob, int ncuts, const ZRNXcut *cutind);
 /* Bound changes ('L', 'U', 'B' as in ZRNXstrongbranch), kept with the
    problem until it is destroyed; *bounds receives their handle, which
-   ZRNXsetbranchbounds takes: the search then branches at this node by
-   creating one child with these bounds (the node's own branching replaced). */
+   ZRNXsetbranchbounds takes: the search then applies these bounds to every
+   branch it makes at this node. */
 ZRNX_API int ZRNXstorebounds(ZRNXprob prob, int nbnds, const int *colind, const char *bndtype,
                              const double *bndval, void **bounds);
 ZRNX_API int ZRNXsetbranchbounds(ZRNXprob prob, void *bounds);
@@ -1047,9 +1047,10 @@ ZRNX_API int ZRNXloaddelayedrows(ZRNXprob prob, int nrows, const int *rowind);
    destroyed (ZRNX_bo_destroy), or handed to the search: stored from a
    callback of a node (ZRNX_bo_store: the search branches on it at that
    node), or returned as the new object of the chgbranchobject event.  The
-   candidate that chgbranchobject receives is a handle of its own: it
-   belongs to the callback, which destroys it or returns it.  Once handed
-   over, a handle is no longer the caller's and any call with it fails.
+   candidate that chgbranchobject receives belongs to the search: the
+   callback may read it and return it, but not destroy or store it.  An
+   object handed over is no longer the caller's: destroying or storing it
+   fails.  A handle whose object was freed is refused with a message.
    Errors are recorded in the object (ZRNX_bo_getlasterror); with a null or
    unknown handle in the global environment (ZRNX_ge_getlasterror). */
 ZRNX_API int ZRNX_bo_create(ZRNXbranchobject *bo, ZRNXprob prob, int isoriginal);
