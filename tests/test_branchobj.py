@@ -1,11 +1,13 @@
 """Branching objects: built from constraints (bounds for one variable, rows
 otherwise), built and read back through their methods, checked, and refused
-with the exact messages."""
+with the exact messages; in a solve, the chgbranchobject candidate read and
+replaced, and objects stored at a node, reaching the known optimum."""
 import sys
 
 import pytest
 
 import zarnex
+from test_cuts import BEST, knapsack
 
 
 @pytest.fixture
@@ -157,3 +159,65 @@ def test_columns_deleted_after_building_make_the_object_invalid(two_vars):
     p.delVariable(y)
     assert b.validate() == 1
     assert b.getlasterror()[1] == "A row of branch 0 refers to column 1, beyond the 1 columns of the problem"
+
+
+# ---- branching objects acting in a solve of the library's own search ------------------------
+
+
+def first_fractional(prob):
+    sol = []
+    prob.getlpsol(sol, None, None, None)
+    return next((j for j, v in enumerate(sol) if 1e-6 < v < 1 - 1e-6), None)
+
+
+def test_chgbranchobject_reads_the_candidate_and_replaces_it():
+    p, x = knapsack()
+    seen = {"candidates": [], "replaced": 0}
+
+    def chg(prob, data, obranch):
+        t, c, v = [], [], []
+        obranch.getbounds(0, 5, t, c, v)
+        data["candidates"].append((obranch.getbranches(), t, c))
+        j = first_fractional(prob)
+        if j is None:
+            return obranch
+        data["replaced"] += 1
+        return zarnex.branchobj(prob, [x[j] >= 1, x[j] <= 0])
+
+    p.addcbchgbranchobject(chg, seen, 0)
+    p.solve()
+    assert p.getObjVal() == pytest.approx(BEST)
+    assert seen["replaced"] >= 1
+    # The search's candidates: two branches, the first an upper bound on one column.
+    for nbranches, types, cols in seen["candidates"]:
+        assert nbranches == 2 and types == ["U"] and any(cols[0] is v for v in x)
+
+
+def test_chgbranchobject_returning_the_candidate_keeps_the_search_s_choice():
+    p, x = knapsack()
+    kept = []
+    p.addcbchgbranchobject(lambda prob, data, obranch: data.append(obranch) or obranch, kept, 0)
+    p.solve()
+    assert p.getObjVal() == pytest.approx(BEST)
+    assert kept
+    # The candidates went back to the search: their wrappers hold nothing.
+    assert all(b.getid() is None for b in kept)
+
+
+def test_objects_stored_at_a_node_are_branched_on():
+    p, x = knapsack()
+    stored = []
+
+    def optnode(prob, data):
+        j = first_fractional(prob)
+        if j is not None:
+            b = zarnex.branchobj(prob, [x[j] <= 0, x[j] >= 1])
+            b.setpreferredbranch(1)
+            data.append(b.store())
+            assert b.getid() is None  # the search has it now
+        return 0
+
+    p.addcboptnode(optnode, stored, 0)
+    p.solve()
+    assert p.getObjVal() == pytest.approx(BEST)
+    assert stored and set(stored) == {0}

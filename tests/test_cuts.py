@@ -1,7 +1,11 @@
 """The cut pool and the cut members: cuts stored, read back, listed by type
 and violation, measured at a solved LP and deleted; the members that act at
 a node of the search refused outside its callbacks; bounds stored; rows
-marked as delayed; strong branching with a Python callable."""
+marked as delayed; strong branching with a Python callable.  In solves of the
+library's own search: cuts added and pool cuts loaded at the nodes as lazy
+constraints, bounds and cuts set for the branches, delayed rows; each
+reaching the optimum found by enumeration."""
+import itertools
 import sys
 
 import pytest
@@ -208,3 +212,115 @@ def test_strongbranchcb_raises_the_callables_exception(lp, capfd):
     assert capfd.readouterr().err == "Problem in callback solvecb(), stopping optimization\n"
     with pytest.raises(zarnex.InterfaceError, match="^The callback of strongbranchcb must be callable$"):
         p.strongbranchcb([x], ["U"], [1.0], 100, objs, stats, 3)
+
+
+# ---- cuts acting in a solve of the library's own search ------------------------------------
+
+VALUES = [10, 13, 7, 8, 12, 9, 6, 11]
+WEIGHTS = [5, 7, 4, 5, 6, 5, 3, 6]
+CAPACITY = 20
+BEST = max(sum(v for v, t in zip(VALUES, pick) if t)
+           for pick in itertools.product((0, 1), repeat=len(VALUES))
+           if sum(w for w, t in zip(WEIGHTS, pick) if t) <= CAPACITY)
+
+
+def knapsack(capacity_row=True):
+    """A 0-1 knapsack; BEST is its optimum by enumeration."""
+    p = zarnex.problem(name="knapsack")
+    p.setOutputEnabled(False)
+    x = [zarnex.var(vartype=zarnex.binary, name=f"x{j}") for j in range(len(VALUES))]
+    p.addVariable(x)
+    if capacity_row:
+        p.addConstraint(zarnex.Sum(w * v for w, v in zip(WEIGHTS, x)) <= CAPACITY)
+    p.setObjective(zarnex.Sum(c * v for c, v in zip(VALUES, x)), sense=zarnex.maximize)
+    return p, x
+
+
+def overweight(values):
+    return sum(w * v for w, v in zip(WEIGHTS, values)) > CAPACITY + 1e-6
+
+
+def reject_overweight(prob, data, soltype, cutoff):
+    """preintsol: a candidate over the capacity is rejected."""
+    return (1 if overweight(prob.getSolution()) else None, None)
+
+
+def test_cuts_added_at_the_nodes_act_as_lazy_constraints():
+    p, x = knapsack(capacity_row=False)
+    added = []
+
+    def optnode(prob, data):
+        sol = []
+        prob.getlpsol(sol, None, None, None)
+        if overweight(sol):
+            prob.addcuts([0], ["L"], [CAPACITY], [0, len(x)], x, WEIGHTS)
+            data.append(1)
+        return 0
+
+    p.addcboptnode(optnode, added, 0)
+    p.addcbpreintsol(reject_overweight, None, 0)
+    p.solve()
+    assert added
+    assert p.getObjVal() == pytest.approx(BEST)
+    assert not overweight(p.getSolution(x))
+
+
+def test_pool_cuts_loaded_at_the_nodes_are_listed_mapped_and_measured_there():
+    p, x = knapsack(capacity_row=False)
+    cuts = []
+    p.storecuts(0, [5], ["L"], [CAPACITY], [0, len(x)], cuts, x, WEIGHTS)
+    seen = {"loaded": 0, "listed": [], "map": [], "slack": []}
+
+    def optnode(prob, data):
+        active = []
+        prob.getcutlist(5, 1, 10, active)
+        if active:
+            data["listed"].append(active)
+            where = []
+            prob.getcutmap(active, where)
+            data["map"].append(where)
+            data["slack"].append(prob.getcutslack(active[0]))
+        violated = []
+        if prob.getcpcutlist(5, 1, 1e-6, 10, violated, None):
+            prob.loadcuts(5, 1, violated)
+            data["loaded"] += 1
+        return 0
+
+    p.addcboptnode(optnode, seen, 0)
+    p.addcbpreintsol(reject_overweight, None, 0)
+    p.solve()
+    assert p.getObjVal() == pytest.approx(BEST)
+    assert seen["loaded"] >= 1
+    assert seen["listed"] and all(active == cuts for active in seen["listed"])
+    assert all(where == [0] for where in seen["map"])  # the model has no rows: the cut is row 0
+    assert all(s >= -1e-6 for s in seen["slack"])      # the node's LP satisfies the loaded cut
+
+
+def test_branch_bounds_and_cuts_set_at_the_root_apply_below_it():
+    p, x = knapsack()
+    # Valid for every solution: x0 <= 1 and the capacity row once more.
+    bounds = p.storebounds([x[0]], ["U"], [1.0])
+    cuts = []
+    p.storecuts(0, [1], ["L"], [CAPACITY], [0, len(x)], cuts, x, WEIGHTS)
+    calls = []
+
+    def optnode(prob, data):
+        prob.setbranchbounds(bounds)
+        prob.setbranchcuts(cuts)
+        data.append(1)
+        return 0
+
+    p.addcboptnode(optnode, calls, 0)
+    p.solve()
+    assert calls
+    assert p.getObjVal() == pytest.approx(BEST)
+
+
+@pytest.mark.parametrize("own_search", [1, -1])
+def test_delayed_rows_hold_at_the_optimum(own_search):
+    p, x = knapsack()
+    p.loaddelayedrows(p.getConstraint())
+    p.controls.treesearch = own_search
+    p.solve()
+    assert p.getObjVal() == pytest.approx(BEST)
+    assert not overweight(p.getSolution(x))

@@ -348,3 +348,73 @@ TEST(StrongBranchCb, CalledAfterEachBranchAndStopsOnRequest) {
 }
 
 }  // namespace
+
+// ---- in a solve of the library's own search ----------------------------------------------------
+
+namespace {
+
+const std::vector<double> kValues = {10, 13, 7, 8, 12, 9, 6, 11};
+const std::vector<double> kWeights = {5, 7, 4, 5, 6, 5, 3, 6};
+constexpr double kCap = 20;
+
+// A 0-1 knapsack.
+Model knapsackModel() {
+  Model m;
+  m.sense = -1;
+  m.obj = kValues;
+  m.lb.assign(kValues.size(), 0.0);
+  m.ub.assign(kValues.size(), 1.0);
+  m.types.assign(kValues.size(), 'B');
+  Row r{'L', kCap, {}};
+  for (size_t j = 0; j < kWeights.size(); ++j) r.e.push_back({static_cast<int>(j), kWeights[j]});
+  m.rows = {r};
+  return m;
+}
+
+// Its optimum: 39 (items 0, 4, 6 and 7: weight 20), found by enumerating the
+// 256 choices (tests/test_cuts.py does so for the same knapsack).
+constexpr double kKnapsackBest = 39.0;
+
+struct Stored {
+  int stored = 0;
+  std::string refused;  // why destroying a stored object failed
+};
+
+// optnode: branch on the first fractional column, up first, through a
+// stored branching object.
+void storeAtNode(ZRNXprob p, void *d, int *) {
+  auto *s = static_cast<Stored *>(d);
+  std::vector<double> x(kValues.size());
+  ASSERT_EQ(ZRNXgetlpsol(p, x.data(), nullptr, nullptr, nullptr), 0) << probError(p);
+  for (size_t j = 0; j < x.size(); ++j) {
+    if (x[j] < 1e-6 || x[j] > 1 - 1e-6) continue;
+    ZRNXbranchobject bo = nullptr;
+    ASSERT_EQ(ZRNX_bo_create(&bo, p, 1), 0) << globalError();
+    const int col = static_cast<int>(j);
+    const double zero = 0.0, one = 1.0;
+    ASSERT_EQ(ZRNX_bo_addbranches(bo, 2), 0);
+    ASSERT_EQ(ZRNX_bo_addbounds(bo, 0, 1, "U", &col, &zero), 0) << boError(bo);
+    ASSERT_EQ(ZRNX_bo_addbounds(bo, 1, 1, "L", &col, &one), 0) << boError(bo);
+    ASSERT_EQ(ZRNX_bo_setpreferredbranch(bo, 1), 0);
+    int status = -1;
+    ASSERT_EQ(ZRNX_bo_store(bo, &status), 0) << boError(bo);
+    EXPECT_EQ(status, 0);
+    ++s->stored;
+    EXPECT_NE(ZRNX_bo_destroy(bo), 0);  // the search's now
+    s->refused = boError(bo);
+    return;
+  }
+}
+
+}  // namespace
+
+TEST(BranchObjectInSearch, StoredObjectsAreBranchedOnAndReachTheOptimum) {
+  Prob p;
+  load(p, knapsackModel());
+  Stored s;
+  ASSERT_EQ(ZRNXaddcboptnode(p, storeAtNode, &s, 0), 0);
+  ASSERT_EQ(ZRNXmipoptimize(p, ""), 0) << probError(p);
+  EXPECT_NEAR(dblAttr(p, kMipObj), kKnapsackBest, 1e-9);
+  EXPECT_GT(s.stored, 0);
+  EXPECT_EQ(s.refused, "The branching object belongs to the search (its candidate, or an object handed to it)");
+}

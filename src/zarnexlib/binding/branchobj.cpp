@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "binding/convert.h"
+#include "callbacks/callbacks.h"
 #include "model/constraint.h"
 #include "model/expr.h"
 #include "model/termmaps.h"
@@ -295,13 +296,20 @@ int branchobj_clear(PyObject *self) {
 #define BO_NEED_HANDLE(b) \
   if ((b)->bo == nullptr) return setZrnxErrIfNull(self, nullptr)
 
-PyObject *bo_addbranches(PyObject *self, PyObject *args, PyObject *kwargs) {
-  static const char *const kw[] = {"nbranches", nullptr};
-  long n = 0;
-  if (!zo_ParseTupleAndKeywords(args, kwargs, "l", kw, nullptr, &n)) return nullptr;
+// The methods that pass one integer to the library (addbranches,
+// setpreferredbranch, setpriority).
+constexpr const char *KW_NBRANCHES[] = {"nbranches", nullptr};
+constexpr const char *KW_BRANCH[] = {"branch", nullptr};
+constexpr const char *KW_IBRANCH[] = {"ibranch", nullptr};
+constexpr const char *KW_PRIORITY[] = {"priority", nullptr};
+
+template <int (*fn)(ZRNXbranchobject, int), const char *const *kw, const char *const *legacy>
+PyObject *bo_one_int(PyObject *self, PyObject *args, PyObject *kwargs) {
+  long v = 0;
+  if (!zo_ParseTupleAndKeywords(args, kwargs, "l", kw, legacy, &v)) return nullptr;
   branchobj_s *b = as_bo(self);
   BO_NEED_HANDLE(b);
-  return bo_done(self, zrnxapi::CallLib(ZRNX_bo_addbranches, b->bo, static_cast<int>(n)));
+  return bo_done(self, zrnxapi::CallLib(fn, b->bo, static_cast<int>(v)));
 }
 
 PyObject *bo_addbounds(PyObject *self, PyObject *args, PyObject *kwargs) {
@@ -461,25 +469,6 @@ PyObject *bo_getlasterror(PyObject *self, PyObject *) {
   return Py_BuildValue("(is)", code, text);
 }
 
-PyObject *bo_setpreferredbranch(PyObject *self, PyObject *args, PyObject *kwargs) {
-  static const char *const kw[] = {"branch", nullptr};
-  static const char *const legacy[] = {"ibranch", nullptr};
-  long branch = 0;
-  if (!zo_ParseTupleAndKeywords(args, kwargs, "l", kw, legacy, &branch)) return nullptr;
-  branchobj_s *b = as_bo(self);
-  BO_NEED_HANDLE(b);
-  return bo_done(self, zrnxapi::CallLib(ZRNX_bo_setpreferredbranch, b->bo, static_cast<int>(branch)));
-}
-
-PyObject *bo_setpriority(PyObject *self, PyObject *args, PyObject *kwargs) {
-  static const char *const kw[] = {"priority", nullptr};
-  long priority = 0;
-  if (!zo_ParseTupleAndKeywords(args, kwargs, "l", kw, nullptr, &priority)) return nullptr;
-  branchobj_s *b = as_bo(self);
-  BO_NEED_HANDLE(b);
-  return bo_done(self, zrnxapi::CallLib(ZRNX_bo_setpriority, b->bo, static_cast<int>(priority)));
-}
-
 PyObject *bo_store(PyObject *self, PyObject *) {
   branchobj_s *b = as_bo(self);
   BO_NEED_HANDLE(b);
@@ -505,7 +494,7 @@ PyObject *bo_validate(PyObject *self, PyObject *) {
 #define BO_NOARGS(name, fn, doc) {name, fn, METH_NOARGS, doc}
 
 PyMethodDef branchobj_methods[] = {
-    BO_KW("addbranches", bo_addbranches, "addbranches(nbranches)\n--\n\nAdds nbranches empty branches."),
+    BO_KW("addbranches", (bo_one_int<ZRNX_bo_addbranches, KW_NBRANCHES, nullptr>), "addbranches(nbranches)\n--\n\nAdds nbranches empty branches."),
     BO_KW("addbounds", bo_addbounds,
           "addbounds(branch, bndtype, colind, bndval)\n--\n\nAdds bounds to a branch: for each, a type 'L' (lower), "
           "'U' (upper) or 'B' (both), a column and a value."),
@@ -523,9 +512,9 @@ PyMethodDef branchobj_methods[] = {
     BO_NOARGS("getbranches", bo_getbranches, "getbranches()\n--\n\nThe number of branches."),
     BO_NOARGS("getid", bo_getid, "getid()\n--\n\nThe id of the object (None when it holds no library object)."),
     BO_NOARGS("getlasterror", bo_getlasterror, "getlasterror()\n--\n\nThe last error of the object: (code, text)."),
-    BO_KW("setpreferredbranch", bo_setpreferredbranch,
+    BO_KW("setpreferredbranch", (bo_one_int<ZRNX_bo_setpreferredbranch, KW_BRANCH, KW_IBRANCH>),
           "setpreferredbranch(branch)\n--\n\nThe branch the search explores first."),
-    BO_KW("setpriority", bo_setpriority,
+    BO_KW("setpriority", (bo_one_int<ZRNX_bo_setpriority, KW_PRIORITY, nullptr>),
           "setpriority(priority)\n--\n\nThe priority of the object, 0 to 1000 (smaller is branched on first)."),
     BO_NOARGS("store", bo_store,
               "store()\n--\n\nHands the object to the search at the node being processed (from a callback of a "
@@ -550,6 +539,18 @@ PyObject *poolcut_create(void *handle) {
 }
 
 const conv_cut_hooks poolcut_hooks = {poolcut_check, poolcut_handle, poolcut_create};
+
+// What the chgbranchobject trampoline needs: the candidate wrapped for the
+// callback's view (the search keeps it), and the handle of the object the
+// callable returned taken out of it.
+PyObject *hook_wrap(PyObject *view, void *handle) {
+  return branchobj_wrap(view, static_cast<ZRNXbranchobject>(handle), 1);
+}
+bool hook_check(PyObject *obj) { return branchobj_Check(obj); }
+void *hook_take(PyObject *obj) { return branchobj_release(obj); }
+void hook_drop(PyObject *obj) { branchobj_release(obj); }
+
+const cb_branchobj_hooks chgbranchobject_hooks = {hook_wrap, hook_check, hook_take, hook_drop};
 
 // Two poolcut objects are equal when they hold the same cut, so that the
 // lists the members fill can be compared with the handles storecuts gave.
@@ -594,10 +595,7 @@ PyTypeObject poolcut_type = {
 
 PyObject *branchobj_wrap(PyObject *problem, ZRNXbranchobject bo, int isoriginal) {
   branchobj_s *b = PyObject_GC_New(branchobj_s, &branchobj_type);
-  if (b == nullptr) {
-    zrnxapi::CallLib(ZRNX_bo_destroy, bo);
-    return nullptr;
-  }
+  if (b == nullptr) return nullptr;
   b->bo = bo;
   b->problem = Py_XNewRef(problem);
   b->isoriginal = isoriginal ? 1 : 0;
@@ -613,4 +611,7 @@ ZRNXbranchobject branchobj_release(PyObject *obj) {
   return h;
 }
 
-void poolcut_setup() { conv_set_cut_hooks(&poolcut_hooks); }
+void branchobj_setup() {
+  conv_set_cut_hooks(&poolcut_hooks);
+  callbacks_set_branchobj_hooks(&chgbranchobject_hooks);
+}

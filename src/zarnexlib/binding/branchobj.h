@@ -27,14 +27,15 @@ extern PyTypeObject poolcut_type;
 inline bool branchobj_Check(PyObject *o) { return PyObject_TypeCheck(o, &branchobj_type); }
 inline bool poolcut_Check(PyObject *o) { return PyObject_TypeCheck(o, &poolcut_type); }
 
-// A NEW branchobj holding the library handle bo (which it then owns and
-// destroys) for problem (a problem or a callback's view of one).  Used for
-// the candidate of the chgbranchobject event.  Null with an error set; bo is
-// destroyed then.
+// A NEW branchobj holding the library handle bo for problem (a problem or a
+// callback's view of one): the candidate of the chgbranchobject event, which
+// stays the search's (branchobj_release takes it out again before the
+// wrapper goes).  Null with an error set.
 PyObject *branchobj_wrap(PyObject *problem, ZRNXbranchobject bo, int isoriginal);
 // Takes the handle out of a branchobj (the solver owns it from now on) and
 // releases the object's problem.  Null when the object holds none.
 ZRNXbranchobject branchobj_release(PyObject *obj);
 
-// Installs the poolcut hooks of the array converters (element kind 9).
-void poolcut_setup();
+// Installs the poolcut hooks of the array converters (element kind 9) and
+// the branchobj hooks of the chgbranchobject event.
+void branchobj_setup();

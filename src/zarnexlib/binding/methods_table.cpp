@@ -1286,7 +1286,8 @@ const member_def member_table[] = {
                 "pool) selected by type: interp -1 takes every cut, 1 those of type coltype, 2 those whose type "
                 "shares a bit with coltype, 3 those whose type has all its bits.  Works only from a callback of a "
                 "node.",
-     .example = "p.loadcuts(0, -1, cuts)", .related = "storecuts, delcuts, getcutlist"},
+     .example = "cuts = []\np.storecuts(0, [1], ['L'], [4.0], [0, 1], cuts, [x], [1.0])\ndef optnode(prob, data):\n    prob.loadcuts(0, -1, cuts)\n    return 0\np.addcboptnode(optnode, None, 0)",
+     .related = "storecuts, delcuts, getcutlist"},
     {.name = "delcuts",
      .args = {val("basis", 'i', nullptr, "ibasis"), val("cuttype", 'i', nullptr, "itype"), val("interp", 'i'),
               val("delta", 'd'), in("cutind", CONV_CUT, 0, nullptr, NONE)},
@@ -1297,7 +1298,8 @@ const member_def member_table[] = {
      .purpose = "Takes pool cuts out of the LP of the node being processed: those of cutind (None: all in the "
                 "node's LP) selected by type as in loadcuts, whose slack exceeds delta in absolute value; with "
                 "basis 1 a cut that holds with equality stays.  Works only from a callback of a node.",
-     .example = "p.delcuts(0, 0, -1, 1e-6)", .related = "loadcuts, delcpcuts, getcutlist"},
+     .example = "def optnode(prob, data):\n    prob.delcuts(0, 0, -1, 1e-6)\n    return 0\np.addcboptnode(optnode, None, 0)",
+     .related = "loadcuts, delcpcuts, getcutlist"},
     {.name = "delcpcuts",
      .args = {val("cuttype", 'i', nullptr, "itype"), val("interp", 'i'), in("cutind", CONV_CUT, 0, nullptr, NONE)},
      .nreq = 2, .mutates = true,
@@ -1306,7 +1308,7 @@ const member_def member_table[] = {
      },
      .purpose = "Deletes cuts from the cut pool: those of cutind (None: of the whole pool) selected by type as in "
                 "loadcuts.  Their poolcut objects are no longer accepted afterwards.",
-     .example = "p.delcpcuts(0, -1, cuts)", .related = "storecuts, getcpcutlist"},
+     .example = "cuts = []\np.storecuts(0, [1], ['L'], [4.0], [0, 1], cuts, [x], [1.0])\np.delcpcuts(0, -1, cuts)", .related = "storecuts, getcpcutlist"},
     {.name = "getcutlist",
      .args = {val("cuttype", 'i', nullptr, "itype"), val("interp", 'i'), val("maxcuts", 'L', nullptr, "size"),
               out_n("cutind", CONV_CUT, 0, 2)},
@@ -1348,7 +1350,8 @@ const member_def member_table[] = {
      .nreq = 8, .body = member_getcpcuts,
      .purpose = "Reads pool cuts: their types, senses, start offsets (one per cut and the total), columns (as var "
                 "objects), coefficients (at most maxcoefs) and right-hand sides.",
-     .example = "t, s, st, cols, coefs, rhs = [], [], [], [], [], []\np.getcpcuts(cuts, 100, t, s, st, cols, coefs, rhs)",
+     .example = "cuts = []\np.storecuts(0, [1], ['L'], [4.0], [0, 1], cuts, [x], [1.0])\nt, s, st, cols, coefs, rhs = [], [], [], [], [], []\n"
+                "p.getcpcuts(cuts, 100, t, s, st, cols, coefs, rhs)",
      .related = "storecuts, getcpcutlist"},
     {.name = "getcutmap",
      .args = {in("cutind", CONV_CUT, 0, "cuts"), out_g("cutmap", CONV_INT, 0)},
@@ -1357,26 +1360,30 @@ const member_def member_table[] = {
      .purpose = "For each cut, its row in the LP of the node being processed (the problem's rows first, then the "
                 "pool cuts of the node in the order getcutlist gives), or -1 when it is not there (always outside "
                 "a callback of a node).",
-     .example = "rows = []\np.getcutmap(cuts, rows)", .related = "getcutlist, loadcuts"},
+     .example = "cuts = []\np.storecuts(0, [1], ['L'], [4.0], [0, 1], cuts, [x], [1.0])\nrows = []\np.getcutmap(cuts, rows)", .related = "getcutlist, loadcuts"},
     {.name = "getcutslack",
      .args = {obj("cutind", "cut", NONE, "a poolcut object")},
      .nreq = 0, .body = member_getcutslack,
      .purpose = "The slack of one pool cut (right-hand side minus activity) at the node's LP solution in a "
                 "callback of a node, elsewhere at the problem's last solution.",
-     .example = "s = p.getcutslack(cuts[0])", .related = "getcpcutlist, getcpcuts", .returns = "slack = "},
+     .example = "cuts = []\np.storecuts(0, [1], ['L'], [4.0], [0, 1], cuts, [x], [1.0])\np.lpoptimize()\ns = p.getcutslack(cuts[0])", .related = "getcpcutlist, getcpcuts",
+     .returns = "slack = "},
     {.name = "setbranchcuts",
      .args = {in("cutind", CONV_CUT, 0, "mindex")},
      .nreq = 1,
      .call = [](ZRNXprob p, C &c) { return ZRNXsetbranchcuts(p, c.n(0), c.a<ZRNXcut>(0)); },
      .purpose = "Adds pool cuts to every branch that the search makes at the node being processed.  Works only "
                 "from a callback of a node.",
-     .example = "p.setbranchcuts(cuts)", .related = "setbranchbounds, storecuts"},
+     .example = "cuts = []\np.storecuts(0, [1], ['L'], [4.0], [0, 1], cuts, [x], [1.0])\ndef optnode(prob, data):\n    prob.setbranchcuts(cuts)\n    return 0\np.addcboptnode(optnode, None, 0)",
+     .related = "setbranchbounds, storecuts"},
     {.name = "setbranchbounds",
      .args = {obj("bounds", "mindex", nullptr, "the object that storebounds returned")},
      .nreq = 1, .body = member_setbranchbounds,
-     .purpose = "Replaces the search's branching at the node being processed by one child with the bounds "
-                "stored by storebounds.  Works only from a callback of a node.",
-     .example = "b = p.storebounds([x], ['U'], [0.0])\np.setbranchbounds(b)", .related = "storebounds, setbranchcuts"},
+     .purpose = "Applies the bounds stored by storebounds to every branch that the search makes at the node "
+                "being processed.  Works only from a callback of a node.",
+     .example = "b = p.storebounds([x], ['U'], [4.0])\ndef optnode(prob, data):\n    prob.setbranchbounds(b)\n    return 0\n"
+                "p.addcboptnode(optnode, None, 0)",
+     .related = "storebounds, setbranchcuts"},
     {.name = "storebounds",
      .args = {in("colind", CONV_COL, 0, "mcols"), in("bndtype", CONV_CHAR, 0, "type"), in("bndval", CONV_DBL, 0, "bds")},
      .nreq = 3, .mutates = true, .body = member_storebounds,
@@ -1391,7 +1398,7 @@ const member_def member_table[] = {
      .purpose = "Marks rows as model cuts: valid for the integer solutions anyway, so the library's own search "
                 "may keep them out of its LPs until they are violated.  The marks add up; deleting rows clears "
                 "them.",
-     .example = "p.loadmodelcuts([c3, c4])", .related = "loaddelayedrows"},
+     .example = "p.loadmodelcuts([c3])", .related = "loaddelayedrows"},
     {.name = "loaddelayedrows",
      .args = {in("rowind", CONV_ROW, 0, "mrows")},
      .nreq = 1, .mutates = true,

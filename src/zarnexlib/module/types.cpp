@@ -62,7 +62,7 @@ size_t zrn_types_held = 0;  // how many entries of zrn_types hold a reference
 
 int zrn_ready_types() {
   if (problem_build_method_table() != 0) return -1;
-  poolcut_setup();  // cut handles (element kind 9) in the array converters
+  branchobj_setup();  // cut handles (element kind 9) and chgbranchobject's objects
   for (const zrn_type_entry &e : zrn_types) {
     if (e.generic_new) e.type->tp_new = PyType_GenericNew;
     if (PyType_Ready(e.type) < 0) return -1;

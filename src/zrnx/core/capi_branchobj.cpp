@@ -56,6 +56,12 @@ BoBranch &branchOf(zrnx_branchobj &b, int branch) {
 
 int boundedCount(int n, int max) { return std::max(0, std::min(n, max)); }
 
+// Objects the search owns are not the caller's to destroy or store.
+void checkCallerOwns(const zrnx_branchobj &b) {
+  if (!b.callerOwns)
+    fail(kErrGeneric, "The branching object belongs to the search (its candidate, or an object handed to it)");
+}
+
 }  // namespace
 
 ZRNX_EXPORT int ZRNX_bo_create(ZRNXbranchobject *bo, ZRNXprob prob, int isoriginal) {
@@ -85,7 +91,13 @@ ZRNX_EXPORT int ZRNX_bo_copy(ZRNXbranchobject *bo, ZRNXbranchobject src) {
 }
 
 ZRNX_EXPORT int ZRNX_bo_destroy(ZRNXbranchobject bo) {
-  return callBo(bo, [&](zrnx_branchobj &b) { tree::destroyBranchObject(&b); });
+  bool done = false;
+  int rc = callBo(bo, [&](zrnx_branchobj &b) {
+    checkCallerOwns(b);
+    done = true;
+  });
+  if (done) delete bo;
+  return rc;
 }
 
 ZRNX_EXPORT int ZRNX_bo_addbranches(ZRNXbranchobject bo, int nbranches) {
@@ -217,6 +229,7 @@ ZRNX_EXPORT int ZRNX_bo_validate(ZRNXbranchobject bo, int *status) {
 ZRNX_EXPORT int ZRNX_bo_store(ZRNXbranchobject bo, int *status) {
   if (status) *status = 1;
   return callBo(bo, [&](zrnx_branchobj &b) {
+    checkCallerOwns(b);
     Problem &p = problemOf(b);
     if (!p.node)
       fail(kErrGeneric, "A branching object can be stored only from a callback of a node of the search");

@@ -238,12 +238,25 @@ ZRNX_API int ZRNLsetcbmessage(ZRNLprob nlprob, ZRNLmessagecb cb, void *data);
    as a user stop), checktime (at the engine's interrupt checks; nonzero
    return stops the solve with stop_user), beforeobjective and
    afterobjective (around the run of each objective of a sequence; after
-   it, that run's results are readable).  The others can be registered but
-   do not fire yet: the node events (chgbranchobject, infnode, newnode,
-   nodecutoff, nodelpsolved, optnode, prenode) and preintsol, cutlog,
-   gapnotify, mipthread, destroymt, usersolnotify fire only once the
-   library's own tree search exists; bariteration, barlog and lplog once the
-   engine path serves them.  A callback may not solve its own problem (the
+   it, that run's results are readable).  The node events (chgbranchobject,
+   infnode, newnode, nodecutoff, nodelpsolved, optnode, prenode) and
+   preintsol, gapnotify and usersolnotify fire in the library's own
+   branch-and-bound, which solves a MIP instead of the engine's MIP when a
+   node event has a callback, the problem has branching directives
+   (ZRNXloaddirs), or the control TREESEARCH (8900) is 1 (-1: never); it
+   fires intsol, miplog and checktime too.  There, while a callback runs,
+   ZRNXgetlpsol reads the node's LP solution, ZRNXgetmipsol the incumbent
+   (the candidate in preintsol), and the attributes NODES, ACTIVENODES,
+   CURRENTNODE (1040), NODEDEPTH (1041, the root at 1), BESTBOUND,
+   MIPOBJVAL, LPOBJVAL, MIPSOLUTIONS and MIPGAP the running search.  It
+   honours TIMELIMIT, MAXNODES, MIPSOLLIMIT, MIPRELGAP, MIPABSGAP, CUTOFF,
+   INTTOL, FEASTOL, OPTTOL, ITERLIMIT (per node LP), OUTPUT and the
+   GAPNOTIFY targets (8901-8904); not PRESOLVE, HEURISTICEFFORT, THREADS,
+   RANDOMSEED or MIPDETECTSYMMETRY, and not quadratic objectives or rows
+   (the solve fails).  The order of the events and what their out-arguments
+   do: src/zrnx/tree/search.hpp.  cutlog, mipthread and destroymt are not
+   fired; bariteration, barlog and lplog not until the engine path serves
+   them.  A callback may not solve its own problem (the
    inner solve fails) nor change it (the solve fails). */
 typedef void (*ZRNXbariterationcb)(ZRNXprob prob, void *data, int *action);
 typedef int (*ZRNXbarlogcb)(ZRNXprob prob, void *data);
@@ -1010,8 +1023,8 @@ ZRNX_API int ZRNXgetcutslack(ZRNXprob prob, ZRNXcut cut, double *slack);
 ZRNX_API int ZRNXsetbranchcuts(ZRNXprob prob, int ncuts, const ZRNXcut *cutind);
 /* Bound changes ('L', 'U', 'B' as in ZRNXstrongbranch), kept with the
    problem until it is destroyed; *bounds receives their handle, which
-   ZRNXsetbranchbounds takes: the search then branches at this node by
-   creating one child with these bounds (the node's own branching replaced). */
+   ZRNXsetbranchbounds takes: the search then applies these bounds to every
+   branch it makes at this node. */
 ZRNX_API int ZRNXstorebounds(ZRNXprob prob, int nbnds, const int *colind, const char *bndtype,
                              const double *bndval, void **bounds);
 ZRNX_API int ZRNXsetbranchbounds(ZRNXprob prob, void *bounds);
@@ -1034,9 +1047,10 @@ ZRNX_API int ZRNXloaddelayedrows(ZRNXprob prob, int nrows, const int *rowind);
    destroyed (ZRNX_bo_destroy), or handed to the search: stored from a
    callback of a node (ZRNX_bo_store: the search branches on it at that
    node), or returned as the new object of the chgbranchobject event.  The
-   candidate that chgbranchobject receives is a handle of its own: it
-   belongs to the callback, which destroys it or returns it.  Once handed
-   over, a handle is no longer the caller's and any call with it fails.
+   candidate that chgbranchobject receives belongs to the search: the
+   callback may read it and return it, but not destroy or store it.  An
+   object handed over is no longer the caller's: destroying or storing it
+   fails.  A handle whose object was freed is refused with a message.
    Errors are recorded in the object (ZRNX_bo_getlasterror); with a null or
    unknown handle in the global environment (ZRNX_ge_getlasterror). */
 ZRNX_API int ZRNX_bo_create(ZRNXbranchobject *bo, ZRNXprob prob, int isoriginal);

@@ -2,7 +2,7 @@
 
 #include <atomic>
 #include <mutex>
-#include <unordered_map>
+#include <unordered_set>
 
 #include "core/env.hpp"
 #include "core/error.hpp"
@@ -11,15 +11,20 @@ namespace zrnx::tree {
 
 namespace {
 
-// The live handles, each owning its object.
 struct LiveObjects {
   std::mutex mutex;
-  std::unordered_map<const void *, std::unique_ptr<zrnx_branchobj>> objects;
+  std::unordered_set<const void *> objects;
 };
 
+// Never destroyed: objects may be freed during static destruction.
 LiveObjects &live() {
-  static LiveObjects *l = new LiveObjects;  // never destroyed: handles may outlive static destruction
+  static LiveObjects *l = new LiveObjects;
   return *l;
+}
+
+void enter(const zrnx_branchobj *b) {
+  std::lock_guard lk(live().mutex);
+  live().objects.insert(b);
 }
 
 std::atomic<int> nextId{1};
@@ -27,15 +32,13 @@ std::atomic<int> nextId{1};
 }  // namespace
 
 zrnx_branchobj *createBranchObject(Problem &p, int original) {
-  auto b = std::make_unique<zrnx_branchobj>();
+  auto *b = new zrnx_branchobj;
   b->prob = &p;
   b->original = original ? 1 : 0;
   b->id = nextId++;
   b->priority = 500;
-  zrnx_branchobj *h = b.get();
-  std::lock_guard lk(live().mutex);
-  live().objects.emplace(h, std::move(b));
-  return h;
+  b->callerOwns = true;
+  return b;
 }
 
 bool branchObjectLive(const void *h) {
@@ -45,15 +48,11 @@ bool branchObjectLive(const void *h) {
 }
 
 std::unique_ptr<zrnx_branchobj> takeBranchObject(void *h) {
-  std::lock_guard lk(live().mutex);
-  auto it = live().objects.find(h);
-  if (it == live().objects.end()) return nullptr;
-  std::unique_ptr<zrnx_branchobj> b = std::move(it->second);
-  live().objects.erase(it);
-  return b;
+  if (!branchObjectLive(h)) return nullptr;
+  auto *b = static_cast<zrnx_branchobj *>(h);
+  b->callerOwns = false;
+  return std::unique_ptr<zrnx_branchobj>(b);
 }
-
-void destroyBranchObject(void *h) { takeBranchObject(h).reset(); }
 
 std::string branchObjectProblem(const zrnx_branchobj &b) {
   if (handleKind(b.prob) != HandleKind::Problem) return "The problem of the branching object no longer exists";
@@ -69,7 +68,8 @@ std::string branchObjectProblem(const zrnx_branchobj &b) {
       if (j >= ncols) return strf("Branch %d bounds column %d, beyond the %d columns of the problem", i, j, ncols);
     for (const CutRow &r : br.rows)
       for (int j : r.cols)
-        if (j >= ncols) return strf("A row of branch %d refers to column %d, beyond the %d columns of the problem", i, j, ncols);
+        if (j >= ncols)
+          return strf("A row of branch %d refers to column %d, beyond the %d columns of the problem", i, j, ncols);
     for (const PoolCut *c : br.cuts)
       if (!p.cutPool.contains(c)) return strf("A cut of branch %d is no longer in the cut pool", i);
   }
@@ -77,3 +77,22 @@ std::string branchObjectProblem(const zrnx_branchobj &b) {
 }
 
 }  // namespace zrnx::tree
+
+using namespace zrnx::tree;
+
+// Exported: code built against the library's internals (its tests) makes
+// and frees objects too.
+#define ZRNX_BO_EXPORTED __attribute__((visibility("default")))
+
+ZRNX_BO_EXPORTED zrnx_branchobj::zrnx_branchobj() { enter(this); }
+
+ZRNX_BO_EXPORTED zrnx_branchobj::zrnx_branchobj(const zrnx_branchobj &o)
+    : prob(o.prob), original(o.original), id(o.id), priority(o.priority), preferred(o.preferred),
+      branches(o.branches), lastErrorCode(o.lastErrorCode), lastError(o.lastError), callerOwns(false) {
+  enter(this);
+}
+
+ZRNX_BO_EXPORTED zrnx_branchobj::~zrnx_branchobj() {
+  std::lock_guard lk(live().mutex);
+  live().objects.erase(this);
+}

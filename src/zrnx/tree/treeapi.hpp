@@ -76,4 +76,15 @@ struct zrnx_branchobj {
   std::vector<zrnx::tree::BoBranch> branches;
   int lastErrorCode = 0;
   std::string lastError;
+  // Made by ZRNX_bo_create/ZRNX_bo_copy and not handed over yet: only such
+  // objects are destroyed or stored by the caller.  The search's own
+  // objects (the chgbranchobject candidate) are the search's.
+  bool callerOwns = false;
+
+  // Every object is a live handle from construction to destruction
+  // (tree/branchobj.cpp), so that a call with a freed handle is refused.
+  zrnx_branchobj();
+  zrnx_branchobj(const zrnx_branchobj &o);
+  zrnx_branchobj &operator=(const zrnx_branchobj &) = default;
+  ~zrnx_branchobj();
 };
