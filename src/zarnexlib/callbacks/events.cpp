@@ -443,6 +443,12 @@ constexpr int NUM_METHODS = 2 * ZRN_NUM_SOLVER_EVENTS + 2;
 
 const cb_event_def &cb_event(int number) { return events[number]; }
 
+std::string callback_member_doc(const std::string &sig, const std::string &purpose, const std::string &synopsis,
+                                const std::string &arguments, const std::string &example,
+                                const std::string &further, const std::string &related) {
+  return member_doc(sig, purpose, synopsis, arguments, example, further, related);
+}
+
 void callbacks_set_branchobj_hooks(const cb_branchobj_hooks *hooks) { branchobj_hooks = hooks; }
 
 PyMethodDef problem_callback_methods[NUM_METHODS + 1] = {};

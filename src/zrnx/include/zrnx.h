@@ -220,7 +220,84 @@ ZRNX_API int ZRNXaddcbmessage(ZRNXprob prob, ZRNXmessagecb cb, void *data,
 ZRNX_API int ZRNXremovecbmessage(ZRNXprob prob, ZRNXmessagecb cb, void *data);
 typedef void (*ZRNLmessagecb)(ZRNLprob nlprob, void *data, const char *msg,
                               int len, int msgtype);
-ZRNX_API int ZRNLsetcbmessage(ZRNLprob nlprob, ZRNLmessagecb cb, void *data);
+
+/* ---- callbacks of the nonlinear solve -------------------------------------
+   ZRNLsetcb<event>(nlprob, f, data) adds f with data to the event's callbacks
+   (called in the order they were set); f null removes every callback of the
+   event.  Each callback gets the nonlinear problem being solved; an int
+   result is read as described with the event (nonzero: the request).
+     slpstart, slpend        around a run of successive linear programming;
+                             nonzero from slpstart stops the run before it starts
+     construct, destroy      when the run has built / is freeing its linearisation
+     iterstart, iterend      before / after each iteration of SLP and of the
+                             interior point; nonzero stops the run
+     itervar(col)            per column with curvature after an accepted SLP
+                             step; nonzero keeps the column's step bound as it is
+     preupdatelinearization(*ifrepeat)
+                             before each SLP linearisation; *ifrepeat is 1 when
+                             the point is that of the last one (the step was
+                             rejected); nonzero written back resets every step
+                             bound to its first value
+     cascadestart, cascadeend  around the recomputation of determined columns;
+                             nonzero from cascadestart skips it
+     cascadevar(col)         before a determined column is recomputed; nonzero
+                             leaves the column as it is
+     cascadevarfail(col)     when its row could not be met; nonzero puts the
+                             column back to its value before the cascade
+     coefevalerror(row, col) when an evaluation fails (-1 where the failure is
+                             not tied to a row or column); nonzero stops the run
+     message                 the nonlinear component's own log lines
+     drcol, msjobstart, msjobend, mswinner, slpnode, intsol, optnode, prenode
+                             derivative columns, multistart jobs and the MINLP
+                             search: kept, and fired where those run. */
+typedef int (*ZRNLcascadeendcb)(ZRNLprob nlprob, void *data);
+typedef int (*ZRNLcascadestartcb)(ZRNLprob nlprob, void *data);
+typedef int (*ZRNLcascadevarcb)(ZRNLprob nlprob, void *data, int col);
+typedef int (*ZRNLcascadevarfailcb)(ZRNLprob nlprob, void *data, int col);
+typedef int (*ZRNLcoefevalerrorcb)(ZRNLprob nlprob, void *data, int row, int col);
+typedef int (*ZRNLconstructcb)(ZRNLprob nlprob, void *data);
+typedef int (*ZRNLdestroycb)(ZRNLprob nlprob, void *data);
+typedef int (*ZRNLdrcolcb)(ZRNLprob nlprob, void *data, int col, double value, double *newvalue,
+                           double lb, double ub);
+typedef int (*ZRNLiterendcb)(ZRNLprob nlprob, void *data);
+typedef int (*ZRNLiterstartcb)(ZRNLprob nlprob, void *data);
+typedef int (*ZRNLitervarcb)(ZRNLprob nlprob, void *data, int col);
+/* job: the user pointer given with the multistart job. */
+typedef int (*ZRNLmsjobendcb)(ZRNLprob nlprob, void *data, void *job, const char *desc, int *status);
+typedef int (*ZRNLmsjobstartcb)(ZRNLprob nlprob, void *data, void *job, const char *desc, int *status);
+typedef int (*ZRNLmswinnercb)(ZRNLprob nlprob, void *data, void *job, const char *desc);
+typedef int (*ZRNLpreupdatelinearizationcb)(ZRNLprob nlprob, void *data, int *ifrepeat);
+typedef int (*ZRNLslpendcb)(ZRNLprob nlprob, void *data);
+typedef int (*ZRNLslpnodecb)(ZRNLprob nlprob, void *data);
+typedef int (*ZRNLslpstartcb)(ZRNLprob nlprob, void *data);
+typedef int (*ZRNLintsolcb)(ZRNLprob nlprob, void *data);
+typedef int (*ZRNLoptnodecb)(ZRNLprob nlprob, void *data, int *infeasible);
+typedef int (*ZRNLprenodecb)(ZRNLprob nlprob, void *data, int *infeasible);
+ZRNX_API int ZRNLsetcbcascadeend(ZRNLprob nlprob, ZRNLcascadeendcb f, void *data);
+ZRNX_API int ZRNLsetcbcascadestart(ZRNLprob nlprob, ZRNLcascadestartcb f, void *data);
+ZRNX_API int ZRNLsetcbcascadevar(ZRNLprob nlprob, ZRNLcascadevarcb f, void *data);
+ZRNX_API int ZRNLsetcbcascadevarfail(ZRNLprob nlprob, ZRNLcascadevarfailcb f, void *data);
+ZRNX_API int ZRNLsetcbcoefevalerror(ZRNLprob nlprob, ZRNLcoefevalerrorcb f, void *data);
+ZRNX_API int ZRNLsetcbconstruct(ZRNLprob nlprob, ZRNLconstructcb f, void *data);
+ZRNX_API int ZRNLsetcbdestroy(ZRNLprob nlprob, ZRNLdestroycb f, void *data);
+ZRNX_API int ZRNLsetcbdrcol(ZRNLprob nlprob, ZRNLdrcolcb f, void *data);
+ZRNX_API int ZRNLsetcbiterend(ZRNLprob nlprob, ZRNLiterendcb f, void *data);
+ZRNX_API int ZRNLsetcbiterstart(ZRNLprob nlprob, ZRNLiterstartcb f, void *data);
+ZRNX_API int ZRNLsetcbitervar(ZRNLprob nlprob, ZRNLitervarcb f, void *data);
+ZRNX_API int ZRNLsetcbmsjobend(ZRNLprob nlprob, ZRNLmsjobendcb f, void *data);
+ZRNX_API int ZRNLsetcbmsjobstart(ZRNLprob nlprob, ZRNLmsjobstartcb f, void *data);
+ZRNX_API int ZRNLsetcbmswinner(ZRNLprob nlprob, ZRNLmswinnercb f, void *data);
+ZRNX_API int ZRNLsetcbpreupdatelinearization(ZRNLprob nlprob, ZRNLpreupdatelinearizationcb f, void *data);
+ZRNX_API int ZRNLsetcbslpend(ZRNLprob nlprob, ZRNLslpendcb f, void *data);
+ZRNX_API int ZRNLsetcbslpnode(ZRNLprob nlprob, ZRNLslpnodecb f, void *data);
+ZRNX_API int ZRNLsetcbslpstart(ZRNLprob nlprob, ZRNLslpstartcb f, void *data);
+ZRNX_API int ZRNLsetcbmessage(ZRNLprob nlprob, ZRNLmessagecb f, void *data);
+ZRNX_API int ZRNLsetcbintsol(ZRNLprob nlprob, ZRNLintsolcb f, void *data);
+ZRNX_API int ZRNLsetcboptnode(ZRNLprob nlprob, ZRNLoptnodecb f, void *data);
+ZRNX_API int ZRNLsetcbprenode(ZRNLprob nlprob, ZRNLprenodecb f, void *data);
+/* Stops the running nonlinear solve at its next opportunity (reason as for
+   ZRNXinterrupt on the underlying problem). */
+ZRNX_API int ZRNLinterrupt(ZRNLprob nlprob, int reason);
 
 /* ---- callbacks of the solve ------------------------------------------------
    Each event has ZRNXaddcb<event>(prob, f, data, priority) and

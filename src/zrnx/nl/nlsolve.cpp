@@ -12,6 +12,7 @@
 #include "core/reformulate.hpp"
 #include "highs/aside.hpp"
 #include "highs/engine.hpp"
+#include "nl/nlcallbacks.hpp"
 #include "nl/nlpmodel.hpp"
 #include "nl/objrow.hpp"
 #include "nl/nlsolver.hpp"
@@ -145,6 +146,10 @@ void solveNonlinear(Problem &p, const char *flags) {
     std::unique_ptr<ObjectiveRowModel> reduced = ObjectiveRowModel::make(*model, p);
     NlpModel &solved = reduced ? *reduced : *model;
     const std::vector<double> start = reduced ? reduced->reduce(x0) : x0;
+    // The events name the problem's columns and rows.
+    NlEvents events(nl, reduced ? reduced->innerCols() : std::vector<int>{},
+                    reduced ? reduced->innerRows() : std::vector<int>{});
+    opt.events = &events;
     r = slp ? solveWithSlp(solved, start, opt) : solveWithIpopt(solved, start, opt);
     if (reduced) reduced->expand(r);
   }
