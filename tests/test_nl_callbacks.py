@@ -58,6 +58,21 @@ def test_events_of_a_run_of_successive_linear_programming():
     assert columns == {0, 1, 2, 3}
 
 
+def test_cascade_events_around_each_recomputation():
+    # The objective's transfer column (the last one) is determined by its
+    # row, and the linearisation recomputes it from there at each point.
+    p, _ = build(HS071, SLP)
+    seen = []
+    p.setcbcascadestart(lambda prob, data: seen.append("start"))
+    p.setcbcascadevar(lambda prob, data, col: seen.append(col))
+    p.setcbcascadeend(lambda prob, data: seen.append("end"))
+    p.solve()
+    assert reached(p.attributes.objval, HS071.optimum)
+    last = p.attributes.cols - 1
+    assert len(seen) >= 3 * p.attributes.nliterations
+    assert seen == ["start", last, "end"] * (len(seen) // 3)
+
+
 # (result of iterend, whether the solve stops after the first iteration)
 INT_RESULTS = [(None, False), (0, False), (False, False), (np.int64(0), False),
                (1, True), (True, True), (np.int32(-3), True), (2.5, True), ("x", True)]
