@@ -120,6 +120,9 @@ extern PyMethodDef problem_callback_methods[];
 // The members setcb<event> of the nonlinear events, ending with a null entry.
 extern PyMethodDef problem_nl_callback_methods[];
 
+// The member that registers a callable for an event: (callback, data=None,
+// priority=0), InterfaceError "Cannot add callback" for bad arguments.
+PyObject *callback_add_member(PyObject *self, PyObject *args, PyObject *kwargs, int event);
 // A callback member's docstring in the layout of the other members.
 #include <string>
 std::string callback_member_doc(const std::string &sig, const std::string &purpose, const std::string &synopsis,

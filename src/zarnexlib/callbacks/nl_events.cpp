@@ -285,21 +285,7 @@ static_assert(sizeof(nl_events) / sizeof(nl_events[0]) == NUM_NL_EVENTS, "one ro
 
 template <int N>
 PyObject *member_setcb(PyObject *self, PyObject *args, PyObject *kwargs) {
-  problem_s *p = reinterpret_cast<problem_s *>(self);
-  if (checkProblemIsInitialized(p) != 0) return nullptr;
-  static const char *kwlist[] = {"callback", "data", "priority", nullptr};
-  PyObject *callback = nullptr, *data = Py_None;
-  long priority = 0;
-  if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O|Ol", const_cast<char **>(kwlist), &callback, &data, &priority) ||
-      !PyCallable_Check(callback)) {
-    PyErr_SetString(zpy_interf_exc, "Cannot add callback");
-    return nullptr;
-  }
-  problem_s *owner = callbacks_owner(p);
-  int rc = callbackInList(owner, ZRN_NUM_SOLVER_EVENTS + N, callback, data, priority);
-  if (rc > 0) return setZrnxErrIfNull(reinterpret_cast<PyObject *>(owner), nullptr);
-  if (rc < 0) return nullptr;
-  Py_RETURN_NONE;
+  return callback_add_member(self, args, kwargs, ZRN_NUM_SOLVER_EVENTS + N);
 }
 
 template <int... I>
