@@ -540,6 +540,18 @@ PyObject *poolcut_create(void *handle) {
 
 const conv_cut_hooks poolcut_hooks = {poolcut_check, poolcut_handle, poolcut_create};
 
+// What the chgbranchobject trampoline needs: the candidate wrapped for the
+// callback's view (the search keeps it), and the handle of the object the
+// callable returned taken out of it.
+PyObject *hook_wrap(PyObject *view, void *handle) {
+  return branchobj_wrap(view, static_cast<ZRNXbranchobject>(handle), 1);
+}
+bool hook_check(PyObject *obj) { return branchobj_Check(obj); }
+void *hook_take(PyObject *obj) { return branchobj_release(obj); }
+void hook_drop(PyObject *obj) { branchobj_release(obj); }
+
+const cb_branchobj_hooks chgbranchobject_hooks = {hook_wrap, hook_check, hook_take, hook_drop};
+
 // Two poolcut objects are equal when they hold the same cut, so that the
 // lists the members fill can be compared with the handles storecuts gave.
 PyObject *poolcut_richcompare(PyObject *a, PyObject *b, int op) {
@@ -601,4 +613,5 @@ ZRNXbranchobject branchobj_release(PyObject *obj) {
 
 void branchobj_setup() {
   conv_set_cut_hooks(&poolcut_hooks);
+  callbacks_set_branchobj_hooks(&chgbranchobject_hooks);
 }
