@@ -14,6 +14,7 @@
 #include "highs/engine.hpp"
 #include "nl/nlpmodel.hpp"
 #include "nl/objrow.hpp"
+#include "nl/slp.hpp"
 #include "nl/nlsolver.hpp"
 
 namespace zrnx::nl {
@@ -23,6 +24,11 @@ namespace zrnx::nl {
 // refused.
 NlpResult solveWithSlp(NlpModel &model, const std::vector<double> &x0, const NlpRunOptions &opt)
     __attribute__((weak));
+// With the settings of the problem's controls and variable records.
+SlpSettings slpSettings(const NlProblem &nl) __attribute__((weak));
+void dropColumnAndRow(SlpSettings &s, int col, int row) __attribute__((weak));
+NlpResult solveWithSlp(NlpModel &model, const std::vector<double> &x0, const NlpRunOptions &opt,
+                       const SlpSettings &settings) __attribute__((weak));
 
 namespace {
 
@@ -111,7 +117,7 @@ void solveNonlinear(Problem &p, const char *flags) {
 
   const int choice = static_cast<int>(nl.values[caIndex(findCa(ca::kNlSolver))].i);
   const bool slp = choice == kNlSlp;
-  if (slp && !solveWithSlp)
+  if (slp && !slpSettings)
     fail(kErrUnsupported, "ZRNXoptimize: successive linear programming is not supported yet (nonlinear solver %d); "
                           "choose 0 (automatic) or 2 (interior point)", choice);
 
@@ -145,7 +151,13 @@ void solveNonlinear(Problem &p, const char *flags) {
     std::unique_ptr<ObjectiveRowModel> reduced = ObjectiveRowModel::make(*model, p);
     NlpModel &solved = reduced ? *reduced : *model;
     const std::vector<double> start = reduced ? reduced->reduce(x0) : x0;
-    r = slp ? solveWithSlp(solved, start, opt) : solveWithIpopt(solved, start, opt);
+    if (slp && slpSettings) {
+      SlpSettings set = slpSettings(nl);
+      if (reduced) dropColumnAndRow(set, reduced->takenCol(), reduced->takenRow());
+      r = solveWithSlp(solved, start, opt, set);
+    } else {
+      r = slp ? solveWithSlp(solved, start, opt) : solveWithIpopt(solved, start, opt);
+    }
     if (reduced) reduced->expand(r);
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

@@ -239,6 +239,8 @@ int remapped(int i, const std::vector<int> &map) {
 void NlStore::rowsRenumbered(const std::vector<int> &map) {
   d_.rows = rekey(d_.rows, map);
   d_.rowStatus = rekey(d_.rowStatus, map);
+  d_.rowWeight = rekey(d_.rowWeight, map);
+  nlvars::renumberDfs(d_.dfs, map, true);
   for (auto &[j, v] : d_.vars) {
     if (v.detrow >= 0) v.detrow = remapped(v.detrow, map);
     if (v.updaterow >= 0) v.updaterow = remapped(v.updaterow, map);
@@ -253,6 +255,7 @@ void NlStore::colsRenumbered(const std::vector<int> &map) {
       nl::renumberColumns(c.formula, map);
     }
   d_.vars = rekey(d_.vars, map);
+  nlvars::renumberDfs(d_.dfs, map, false);
 }
 
 void NlStore::modelReplaced() { d_ = NlData{}; }

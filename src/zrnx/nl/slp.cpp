@@ -457,7 +457,9 @@ NlpResult SlpRun::run(const std::vector<double> &x0) {
       bool small = true;
       for (size_t j = 0; j < n; ++j) {
         const double dj = trial.x[j] - cur.x[j];
-        const double xTol = set_.xTolAbs + set_.xTolRel * std::fabs(cur.x[j]);
+        const double ta = j < set_.colXTolAbs.size() && set_.colXTolAbs[j] >= 0 ? set_.colXTolAbs[j] : set_.xTolAbs;
+        const double tr = j < set_.colXTolRel.size() && set_.colXTolRel[j] >= 0 ? set_.colXTolRel[j] : set_.xTolRel;
+        const double xTol = ta + tr * std::fabs(cur.x[j]);
         // Small only where the step bound left room for ten times more.
         if (std::fabs(dj) > xTol || step_[j] <= 10 * xTol) small = false;
         const bool reached = std::fabs(d[j]) >= 0.9 * step_[j];
@@ -531,12 +533,30 @@ SlpSettings slpSettings(const NlProblem &nl) {
       s.detrow.resize(static_cast<size_t>(ncols), -1);
       s.detrow[static_cast<size_t>(col)] = v.detrow;
     }
-    if (v.initstepbound > 0) {
+    const double first = v.initstepbound > 0 ? v.initstepbound : v.stepbound;
+    if (first > 0) {
       s.colStepBound.resize(static_cast<size_t>(ncols), 0.0);
-      s.colStepBound[static_cast<size_t>(col)] = v.initstepbound;
+      s.colStepBound[static_cast<size_t>(col)] = first;
+    }
+    const auto &sets = nl.store.data().tolsets;
+    if (v.tolset > 0 && static_cast<size_t>(v.tolset) <= sets.size()) {
+      const NlTolSet &t = sets[static_cast<size_t>(v.tolset - 1)];
+      s.colXTolAbs.resize(static_cast<size_t>(ncols), -1.0);
+      s.colXTolRel.resize(static_cast<size_t>(ncols), -1.0);
+      if (t.status & 1) s.colXTolAbs[static_cast<size_t>(col)] = t.tol[0];
+      if (t.status & 2) s.colXTolRel[static_cast<size_t>(col)] = t.tol[1];
     }
   }
   return s;
+}
+
+void dropColumnAndRow(SlpSettings &s, int col, int row) {
+  auto dropAt = [](auto &v, int k) {
+    if (k >= 0 && static_cast<size_t>(k) < v.size()) v.erase(v.begin() + k);
+  };
+  for (auto *v : {&s.colStepBound, &s.colXTolAbs, &s.colXTolRel}) dropAt(*v, col);
+  dropAt(s.detrow, col);
+  for (int &r : s.detrow) r = r == row ? -1 : r > row ? r - 1 : r;
 }
 
 NlpResult solveWithSlp(NlpModel &model, const std::vector<double> &x0, const NlpRunOptions &opt,

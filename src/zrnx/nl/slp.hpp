@@ -46,6 +46,9 @@ struct SlpSettings {
   // none), and the column's own first step bound (0: the common one).
   std::vector<int> detrow;
   std::vector<double> colStepBound;
+  // Per column (empty: the common ones): the step tolerances of its
+  // tolerance set, negative where the set leaves the common one.
+  std::vector<double> colXTolAbs, colXTolRel;
 };
 
 // Both are exported beside the C API for the library's tests, which also run
@@ -54,6 +57,9 @@ struct SlpSettings {
 // The settings a nonlinear problem asks for: its SLP controls and its
 // variable records.
 ZRNX_API SlpSettings slpSettings(const NlProblem &nl);
+// The settings of a model without column col and row row (the per-column
+// and per-row fields move up past them).
+ZRNX_API void dropColumnAndRow(SlpSettings &s, int col, int row);
 
 ZRNX_API NlpResult solveWithSlp(NlpModel &model, const std::vector<double> &x0, const NlpRunOptions &opt,
                        const SlpSettings &settings);
