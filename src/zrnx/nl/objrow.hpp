@@ -41,9 +41,6 @@ class ObjectiveRowModel final : public NlpModel {
   std::vector<double> reduce(const std::vector<double> &xInner) const;
   // A result of this model in the inner model's columns and rows.
   void expand(NlpResult &r);
-  // The inner model's column and row taken out.
-  int takenCol() const { return t_; }
-  int takenRow() const { return r_; }
 
  private:
   ObjectiveRowModel(NlpModel &inner, int col, int row, double a, double rhs, double cost);

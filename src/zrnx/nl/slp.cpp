@@ -550,15 +550,6 @@ SlpSettings slpSettings(const NlProblem &nl) {
   return s;
 }
 
-void dropColumnAndRow(SlpSettings &s, int col, int row) {
-  auto dropAt = [](auto &v, int k) {
-    if (k >= 0 && static_cast<size_t>(k) < v.size()) v.erase(v.begin() + k);
-  };
-  for (auto *v : {&s.colStepBound, &s.colXTolAbs, &s.colXTolRel}) dropAt(*v, col);
-  dropAt(s.detrow, col);
-  for (int &r : s.detrow) r = r == row ? -1 : r > row ? r - 1 : r;
-}
-
 NlpResult solveWithSlp(NlpModel &model, const std::vector<double> &x0, const NlpRunOptions &opt,
                        const SlpSettings &settings) {
   return SlpRun(model, opt, settings).run(x0);

@@ -57,9 +57,6 @@ struct SlpSettings {
 // The settings a nonlinear problem asks for: its SLP controls and its
 // variable records.
 ZRNX_API SlpSettings slpSettings(const NlProblem &nl);
-// The settings of a model without column col and row row (the per-column
-// and per-row fields move up past them).
-ZRNX_API void dropColumnAndRow(SlpSettings &s, int col, int row);
 
 ZRNX_API NlpResult solveWithSlp(NlpModel &model, const std::vector<double> &x0, const NlpRunOptions &opt,
                        const SlpSettings &settings);
