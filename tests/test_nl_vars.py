@@ -133,6 +133,10 @@ def test_derivative_columns_and_row_weights():
     p.chgrowstatus(c2, 5)
     assert (p.getrowwt(c1), p.getrowwt(c2), p.getrowstatus(c2)) == (1.0, 4.0, 5)
     assert (p.getrowinfo(1, c2), p.getrowinfo(2, c2)) == (5, 4.0)
+    p.addtolsets([1e-6] * 9)
+    p.chgvar(y, tolset=1)
+    q = p.copy()  # a copy carries them all
+    assert (q.getdf(1, 2), q.getrowwt(1), q.gettolset(1, []), q.getvar(1)[7]) == (2.5, 4.0, 511, 1)
     # Deleting a row and a column renumbers them.
     p.delConstraint(c1)
     p.delVariable(x)

@@ -59,6 +59,12 @@ void NlStore::assign(NlData d) {
   }
   for (const auto &[r, st] : d.rowStatus)
     if (badRow(r)) fail(kErrArgument, "A nonlinear row status is for row %d, but the problem has %d rows", r, s.nrows());
+  for (const auto &[r, w] : d.rowWeight)
+    if (badRow(r)) fail(kErrArgument, "A row weight is for row %d, but the problem has %d rows", r, s.nrows());
+  for (const auto &[cr, v] : d.dfs)
+    if (badCol(cr.first) || badRow(cr.second))
+      fail(kErrArgument, "A derivative is for column %d and row %d, but the problem has %d columns and %d rows",
+           cr.first, cr.second, s.ncols(), s.nrows());
   d_ = std::move(d);
 }
 

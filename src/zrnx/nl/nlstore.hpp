@@ -9,6 +9,7 @@
 // - Nonlinear variable records (ZRNLchgvar): per column, its determining row
 //   and the numbers of the successive linearisation.
 // - Nonlinear row statuses (ZRNLchgrowstatus): a bit word per row.
+// - Row weights, derivative columns and tolerance sets (nl/nlvars.hpp).
 //
 // The store observes the problem's store, so that deleting rows or columns of
 // the problem renumbers all of this (rows and columns that go take their
