@@ -174,6 +174,10 @@ PyObject *member_run(int i, PyObject *self, PyObject *args, PyObject *kwargs) {
   const parse_info &pi = parse_infos()[static_cast<size_t>(i)];
   member_ctx c;
   if (!parse(m, pi, args, kwargs, c)) {
+    if (m.parse_msg) {
+      PyErr_Clear();
+      return member_interface_error(m.parse_msg);
+    }
     if (m.parse_as_missing) {
       PyErr_Clear();
       zo_PyErr_MissingArgsRange(pi.kwlist.data(), 0, m.nreq);
@@ -228,6 +232,7 @@ PyObject *member_run(int i, PyObject *self, PyObject *args, PyObject *kwargs) {
       return member_interface_error(m.empty_msg);
   }
 
+  if (m.nlcall != nullptr && member_nl_ready(p) != 0) return nullptr;
   if (m.body != nullptr) return setZrnxErrIfNull(self, m.body(p, m, c));
 
   if (m.query_first && zrnxapi::CallLib(m.call, p->prob, c) != 0) return setZrnxErrIfNull(self, nullptr);
@@ -250,11 +255,11 @@ PyObject *member_run(int i, PyObject *self, PyObject *args, PyObject *kwargs) {
   if (m.long_run) {
     SolveMark mark(p);
     setSigIntHandler();
-    rc = zrnxapi::CallLib(m.call, p->prob, c);
+    rc = m.nlcall ? zrnxapi::CallLib(m.nlcall, p->nlprob, c) : zrnxapi::CallLib(m.call, p->prob, c);
     resetSigIntHandler();
     problem_raise_solve_error(p);
   } else {
-    rc = zrnxapi::CallLib(m.call, p->prob, c);
+    rc = m.nlcall ? zrnxapi::CallLib(m.nlcall, p->nlprob, c) : zrnxapi::CallLib(m.call, p->prob, c);
   }
   if (rc != 0 || PyErr_Occurred()) return setZrnxErrIfNull(self, nullptr);
 

@@ -1467,6 +1467,172 @@ const member_def member_table[] = {
      .purpose = "Sets the values the next solve of a problem with nonlinear formulas starts from; columns "
                 "without one start at 0, and every start is moved into the column's bounds.",
      .example = "p.nlpsetinitval([x, y], [-1.2, 1.0])\np.solve()", .related = "solve, getSolution"},
+
+    // ---- Nonlinear variables, derivative columns, rows and tolerance sets ------------
+    {.name = "addvars",
+     .args = {in("colindex", CONV_COL, 0), in("vartype", CONV_INT, 0), in("detrow", CONV_ROW, 0),
+              in("seqnum", CONV_INT, 0), in("tolindex", CONV_INT, 0), in("initvalue", CONV_DBL, 0),
+              in("stepbound", CONV_DBL, 0)},
+     .nreq = 7, .mutates = true,
+     .purpose = "Sets the nonlinear variable records of columns: a type word, the determining row, the order in "
+                "cascading (0: by index), a tolerance set (0: none), the initial value of the next nonlinear "
+                "solve and the first step bound of successive linear programming (0: the control's).",
+     .example = "p.addvars([x], [0], [c1], [0], [0], [1.5], [0.25])\nprint(p.getvar(x)[5])",
+     .related = "loadvars, delvars, chgvar, getvar", .nlcall = [](ZRNLprob nl, C &c) {
+       return ZRNLaddvars(nl, c.n(0), c.a<int>(0), c.a<int>(1), c.a<int>(2), c.a<int>(3), c.a<int>(4),
+                          c.a<double>(5), c.a<double>(6));
+     }, .parse_msg = "Wrong arguments in addvars"},
+    {.name = "loadvars",
+     .args = {in("colindex", CONV_COL, 0), in("vartype", CONV_INT, 0), in("detrow", CONV_ROW, 0),
+              in("seqnum", CONV_INT, 0), in("tolindex", CONV_INT, 0), in("initvalue", CONV_DBL, 0),
+              in("stepbound", CONV_DBL, 0)},
+     .nreq = 7, .mutates = true,
+     .purpose = "Replaces all nonlinear variable records by those given (see addvars).",
+     .example = "p.loadvars([x, y], [0, 0], [c1, c1], [0, 0], [0, 0], [1.0, 2.0], [0.0, 0.0])\nprint(p.getvar(y)[5])",
+     .related = "addvars, delvars, getvar", .nlcall = [](ZRNLprob nl, C &c) {
+       return ZRNLloadvars(nl, c.n(0), c.a<int>(0), c.a<int>(1), c.a<int>(2), c.a<int>(3), c.a<int>(4),
+                           c.a<double>(5), c.a<double>(6));
+     }, .parse_msg = "Wrong arguments in loadvars"},
+    {.name = "delvars", .args = {in("colind", CONV_COL, 0, "index")}, .nreq = 1, .mutates = true,
+     .purpose = "Drops the nonlinear variable records of columns; the columns stay.",
+     .example = "p.chgvar(x, initial=3.0)\np.delvars([x])\nprint(p.getvar(x)[5])", .related = "addvars, getvar",
+     .nlcall = [](ZRNLprob nl, C &c) { return ZRNLdelvars(nl, c.n(0), c.a<int>(0)); },
+     .parse_msg = "Incorrect arguments to delvars"},
+    {.name = "chgvar",
+     .args = {idx("col", CONV_COL, "colindex", NONE), idx("detrow", CONV_ROW, nullptr, NONE),
+              obj("initstepbound", nullptr, NONE, "a float or None (unchanged)"),
+              obj("stepbound", nullptr, NONE, "a float or None (unchanged)"),
+              obj("penalty", nullptr, NONE, "a float or None (unchanged)"),
+              obj("damp", nullptr, NONE, "a float or None (unchanged)"),
+              obj("initial", "initvalue", NONE, "a float or None (unchanged)"),
+              obj("value", nullptr, NONE, "a float or None (unchanged)"),
+              obj("tolset", nullptr, NONE, "an integer or None (unchanged)"),
+              obj("history", nullptr, NONE, "an integer or None (unchanged)"),
+              obj("converged", nullptr, NONE, "an integer or None (unchanged)"),
+              obj("vartype", nullptr, NONE, "an integer or None (unchanged)")},
+     .nreq = 0, .mutates = true, .body = member_nl_chgvar,
+     .purpose = "Changes properties of a column's nonlinear variable record; the arguments left None stay as "
+                "they are.  The initial value is where the next nonlinear solve starts, the step bound the "
+                "column's first trust region in successive linear programming, the tolerance set its "
+                "convergence tolerances.",
+     .example = "p.chgvar(x, initial=1.5, stepbound=0.5)\nprint(p.getvar(x)[2], p.getvar(x)[5])",
+     .related = "getvar, addvars, addtolsets", .parse_msg = "Incorrect arguments to chgvar"},
+    {.name = "getvar", .args = {idx("col", CONV_COL, "colindex")}, .nreq = 1, .body = member_nl_getvar,
+     .purpose = "Reads a column's nonlinear variable record; a column without one reads detrow -1, updaterow -1 "
+                "and zeros.",
+     .example = "p.chgvar(x, initial=1.5)\nprint(p.getvar(x))", .related = "chgvar, addvars",
+     .returns = "(detrow, initstepbound, stepbound, penalty, damp, initial, value, tolset, history, converged, "
+                "vartype, delta, penaltydelta, updaterow, oldvalue) = ",
+     .parse_msg = "Incorrect arguments in getvar"},
+    {.name = "chgdeltatype",
+     .args = {in("varind", CONV_COL, 0, "vars"), in("deltatypes", CONV_INT, 0), in("values", CONV_DBL, 0)},
+     .nreq = 3, .mutates = true,
+     .purpose = "Sets the finite-difference delta of columns: type 0 absolute, 1 relative to the column's value, "
+                "with a positive value.",
+     .example = "p.chgdeltatype([x, y], [0, 1], [1e-6, 1e-4])\nprint(p.getcolinfo(8, y))",
+     .related = "getcolinfo, chgvar", .nlcall = [](ZRNLprob nl, C &c) {
+       return ZRNLchgdeltatype(nl, c.n(0), c.a<int>(0), c.a<int>(1), c.a<double>(2));
+     }, .parse_msg = "Wrong arguments in chgdeltatypes"},
+    {.name = "chgcascadenlimit", .args = {idx("col", CONV_COL, "icol"), val("limit", 'i', nullptr, "cascadenlimit")},
+     .nreq = 2, .mutates = true,
+     .purpose = "Sets the number of Newton steps that recompute a determined column from its row (0: the "
+                "control's).",
+     .example = "p.chgcascadenlimit(x, 5)\nprint(p.getcolinfo(6, x))", .related = "chgvar, getcolinfo",
+     .nlcall = [](ZRNLprob nl, C &c) { return ZRNLchgcascadenlimit(nl, c.idx[0], c.v[1].i); },
+     .parse_msg = "Wrong arguments in chgcascadenlimit"},
+    {.name = "adddfs", .args = {in("colindex", CONV_COL, 0), in("rowindex", CONV_ROW, 0), in("value", CONV_DBL, 0)},
+     .nreq = 3, .mutates = true,
+     .purpose = "Adds or replaces derivative columns: fixed values of the derivative of rows in columns.",
+     .example = "p.adddfs([x, y], [c3, c3], [3.0, 2.0])\nprint(p.getdf(y, c3))", .related = "loaddfs, chgdf, getdf",
+     .nlcall = [](ZRNLprob nl, C &c) { return ZRNLadddfs(nl, c.n(0), c.a<int>(0), c.a<int>(1), c.a<double>(2)); },
+     .parse_msg = "Wrong arguments in adddfs"},
+    {.name = "loaddfs", .args = {in("colindex", CONV_COL, 0), in("rowindex", CONV_ROW, 0), in("value", CONV_DBL, 0)},
+     .nreq = 3, .mutates = true,
+     .purpose = "Replaces all derivative columns by those given (see adddfs).",
+     .example = "p.loaddfs([x], [c1], [1.0])\nprint(p.getdf(x, c1))", .related = "adddfs, chgdf, getdf",
+     .nlcall = [](ZRNLprob nl, C &c) { return ZRNLloaddfs(nl, c.n(0), c.a<int>(0), c.a<int>(1), c.a<double>(2)); },
+     .parse_msg = "Wrong arguments in loaddfs"},
+    {.name = "chgdf", .args = {idx("col", CONV_COL, "colindex"), idx("row", CONV_ROW, "rowindex"), val("value", 'd')},
+     .nreq = 3, .mutates = true,
+     .result = RES_DBL, .purpose = "Sets the derivative of a row in a column and returns the value it had (0 when none was set).",
+     .example = "print(p.chgdf(x, c3, 3.0), p.chgdf(x, c3, 2.5))", .related = "getdf, adddfs", .returns = "previous = ",
+     .nlcall = [](ZRNLprob nl, C &c) {
+       c.rd[0] = c.v[2].d;
+       return ZRNLchgdf(nl, c.idx[0], c.idx[1], &c.rd[0]);
+     },
+     .parse_msg = "Wrong arguments in chgdf"},
+    {.name = "getdf", .args = {idx("col", CONV_COL, "colindex"), idx("row", CONV_ROW, "rowindex")}, .nreq = 2,
+     .result = RES_DBL, .purpose = "Reads the derivative of a row in a column set by adddfs or chgdf (0 when none is set).",
+     .example = "p.chgdf(y, c2, 2.0)\nprint(p.getdf(y, c2))", .related = "chgdf, adddfs", .returns = "value = ",
+     .nlcall = [](ZRNLprob nl, C &c) { return ZRNLgetdf(nl, c.idx[0], c.idx[1], &c.rd[0]); },
+     .parse_msg = "Incorrect arguments in getdf"},
+    {.name = "chgrowstatus", .args = {idx("row", CONV_ROW, "rowindex"), val("status", 'i')}, .nreq = 2,
+     .mutates = true, .purpose = "Sets the nonlinear status word of a row.",
+     .example = "p.chgrowstatus(c2, 4)\nprint(p.getrowstatus(c2))", .related = "getrowstatus, getrowinfo",
+     .nlcall = [](ZRNLprob nl, C &c) { return ZRNLchgrowstatus(nl, c.idx[0], c.v[1].i); },
+     .parse_msg = "Incorrect call to chgrowstatus"},
+    {.name = "getrowstatus", .args = {idx("row", CONV_ROW, "rowindex")}, .nreq = 1,
+     .result = RES_INT, .purpose = "Reads the nonlinear status word of a row (0 until set).",
+     .example = "print(p.getrowstatus(c1))", .related = "chgrowstatus, getrowinfo", .returns = "status = ",
+     .nlcall = [](ZRNLprob nl, C &c) {
+       int status = 0;
+       int rc = ZRNLgetrowstatus(nl, c.idx[0], &status);
+       c.ri[0] = status;
+       return rc;
+     },
+     .parse_msg = "Incorrect argument to getrowstatus"},
+    {.name = "chgrowwt", .args = {idx("row", CONV_ROW, "rowindex"), val("weight", 'd', nullptr, "value")}, .nreq = 2,
+     .mutates = true, .purpose = "Sets the weight of a row's violation in the penalty of a nonlinear solve (1 until set).",
+     .example = "p.chgrowwt(c3, 2.5)\nprint(p.getrowwt(c3))", .related = "getrowwt, getrowinfo",
+     .nlcall = [](ZRNLprob nl, C &c) { return ZRNLchgrowwt(nl, c.idx[0], c.v[1].d); },
+     .parse_msg = "Incorrect call to chgrowwt"},
+    {.name = "getrowwt", .args = {idx("row", CONV_ROW, "rowindex")}, .nreq = 1,
+     .result = RES_DBL, .purpose = "Reads the penalty weight of a row (1 until set).", .example = "print(p.getrowwt(c1))",
+     .related = "chgrowwt, getrowinfo", .returns = "value = ",
+     .nlcall = [](ZRNLprob nl, C &c) { return ZRNLgetrowwt(nl, c.idx[0], &c.rd[0]); }},
+    {.name = "getrowinfo", .args = {val("infotype", 'i'), idx("rowindex", CONV_ROW)}, .nreq = 2,
+     .body = member_nl_info,
+     .purpose = "Reads a fact about a row by info type: 1 its status word, 2 its penalty weight (a float), 3 its "
+                "number of nonlinear coefficients, 4 its number of derivative columns.",
+     .example = "p.chgrowwt(c2, 3.0)\nprint(p.getrowinfo(2, c2), p.getrowinfo(3, c2))",
+     .related = "getrowstatus, getrowwt, getcolinfo", .returns = "info = ",
+     .parse_msg = "Incorrect argument to getrowinfo"},
+    {.name = "getcolinfo", .args = {val("infotype", 'i'), idx("colindex", CONV_COL)}, .nreq = 2,
+     .body = member_nl_info,
+     .purpose = "Reads a fact about a column's nonlinear record by info type: 1 its determining row, 2 its initial "
+                "value, 3 its first step bound, 4 its tolerance set, 5 its cascading order, 6 its cascade limit, "
+                "7 its delta type, 8 its delta, 9 its number of nonlinear coefficients; 2, 3 and 8 are floats, "
+                "the others ints.",
+     .example = "p.chgvar(y, initial=2.0, tolset=0)\nprint(p.getcolinfo(2, y), p.getcolinfo(4, y))",
+     .related = "getvar, getrowinfo", .returns = "value = ", .parse_msg = "Incorrect argument to getcolinfo"},
+    {.name = "addtolsets", .args = {in("tol", CONV_DBL, 0)}, .nreq = 1, .mutates = true, .body = member_nl_tolsets,
+     .purpose = "Appends tolerance sets, 9 values each, all in use; the sets are numbered from 1 on.  A column "
+                "whose record names a set (chgvar tolset) converges in successive linear programming when its step "
+                "is within value 0 (absolute) plus value 1 times its size (relative); values 2 to 8 are kept.",
+     .example = "p.addtolsets([1e-6, 1e-5, 0, 0, 0, 0, 0, 0, 0])\nstatus = p.gettolset(1, [])",
+     .related = "loadtolsets, deltolsets, chgtolset, gettolset, chgvar", .parse_msg = "Wrong arguments in addtolsets"},
+    {.name = "loadtolsets", .args = {in("tol", CONV_DBL, 0)}, .nreq = 1, .mutates = true, .body = member_nl_tolsets,
+     .purpose = "Replaces all tolerance sets by those given, 9 values each (see addtolsets); records naming a "
+                "set go back to none.",
+     .example = "p.loadtolsets([1e-6] * 18)\ntols = []\np.gettolset(2, tols)",
+     .related = "addtolsets, deltolsets, gettolset", .parse_msg = "Wrong arguments in loadtolsets"},
+    {.name = "deltolsets", .args = {in("tolind", CONV_INT, -1, "index")}, .nreq = 1, .mutates = true,
+     .purpose = "Deletes tolerance sets by number; the later sets move down and records naming a deleted set "
+                "go back to none.",
+     .example = "p.addtolsets([1e-6] * 18)\np.deltolsets([1])", .related = "addtolsets, gettolset",
+     .nlcall = [](ZRNLprob nl, C &c) { return ZRNLdeltolsets(nl, static_cast<int>(c.len[0]), c.a<int>(0)); },
+     .parse_msg = "Incorrect arguments to deltolsets"},
+    {.name = "chgtolset", .args = {val("tolset", 'i', nullptr, "ntol"), val("status", 'i'), in("tols", CONV_DBL, 0)},
+     .nreq = 3, .mutates = true, .body = member_nl_chgtolset,
+     .purpose = "Changes one tolerance set: its 9 values and its status word (bit k: value k in use).",
+     .example = "p.addtolsets([0.0] * 9)\np.chgtolset(1, 3, [1e-7, 1e-6, 0, 0, 0, 0, 0, 0, 0])",
+     .related = "gettolset, addtolsets"},
+    {.name = "gettolset", .args = {val("tolset", 'i', nullptr, "nslptol"), obj("tols", nullptr, nullptr,
+                                   "a list the member fills with the set's 9 floats (None: not wanted)")},
+     .nreq = 2, .body = member_nl_gettolset,
+     .purpose = "Reads a tolerance set: fills tols with its 9 values and returns its status word.",
+     .example = "p.addtolsets([1e-6] * 9)\ntols = []\nprint(p.gettolset(1, tols), tols[0])",
+     .related = "chgtolset, addtolsets", .returns = "status = ", .parse_msg = "Incorrect arguments in gettolset"},
 };
 // clang-format on
 

@@ -747,6 +747,71 @@ ZRNX_API int ZRNXnlpsetinitval(ZRNXprob prob, int ncols, const int *colind, cons
 ZRNX_API int ZRNLwriteprob(ZRNLprob nlprob, const char *filename, const char *flags);
 ZRNX_API int ZRNLreadprob(ZRNLprob nlprob, const char *filename, const char *flags);
 
+/* ---- Nonlinear variables, derivative columns, rows and tolerance sets ---- */
+/* Variable records of columns (see ZRNLchgvar): vartype (a bit word kept for
+   the caller), detrow (-1: none), seqnum (order of the column in cascading,
+   0: by index), tolindex (a tolerance set, 0: none), the initial value and
+   the first step bound (0: the control's).  addvars changes the records of
+   the columns given; loadvars first drops every record.  Any array but
+   colind may be null (the field is left, or its default taken). */
+ZRNX_API int ZRNLaddvars(ZRNLprob nlprob, int ncols, const int *colind, const int *vartype,
+                         const int *detrow, const int *seqnum, const int *tolindex,
+                         const double *initvalue, const double *stepbound);
+ZRNX_API int ZRNLloadvars(ZRNLprob nlprob, int ncols, const int *colind, const int *vartype,
+                          const int *detrow, const int *seqnum, const int *tolindex,
+                          const double *initvalue, const double *stepbound);
+/* Delta of a column for finite differences: type 0 absolute, 1 relative to
+   the column's value; the value must be positive. */
+ZRNX_API int ZRNLchgdeltatype(ZRNLprob nlprob, int ncols, const int *colind,
+                              const int *deltatype, const double *value);
+/* Newton steps of this column's cascade (0: the control's). */
+ZRNX_API int ZRNLchgcascadenlimit(ZRNLprob nlprob, int col, int limit);
+/* Derivative columns: a fixed value of the derivative of a row in a column,
+   used instead of the computed one.  adddfs adds or replaces, loaddfs first
+   drops all.  chgdf sets the value of (col, row) to *value and leaves the
+   previous one (0 when none was set) in *value; getdf reads it. */
+ZRNX_API int ZRNLadddfs(ZRNLprob nlprob, int ndfs, const int *colind, const int *rowind,
+                        const double *value);
+ZRNX_API int ZRNLloaddfs(ZRNLprob nlprob, int ndfs, const int *colind, const int *rowind,
+                         const double *value);
+ZRNX_API int ZRNLchgdf(ZRNLprob nlprob, int col, int row, double *value);
+ZRNX_API int ZRNLgetdf(ZRNLprob nlprob, int col, int row, double *value);
+/* Weight of a row's violation in the penalty of a nonlinear solve (1 until
+   set; must be positive). */
+ZRNX_API int ZRNLchgrowwt(ZRNLprob nlprob, int row, double weight);
+ZRNX_API int ZRNLgetrowwt(ZRNLprob nlprob, int row, double *weight);
+/* Facts about a row or a column, by info type (ZRNL_ROWINFO_..., ZRNL_COLINFO_...).
+   The value is written to *value; *isinteger (may be null) tells whether it
+   is an integer. */
+#define ZRNL_ROWINFO_STATUS 1  /* status word */
+#define ZRNL_ROWINFO_WEIGHT 2  /* penalty weight */
+#define ZRNL_ROWINFO_NCOEFS 3  /* nonlinear coefficients of the row */
+#define ZRNL_ROWINFO_NDFS 4    /* derivative columns of the row */
+#define ZRNL_COLINFO_DETROW 1      /* determining row */
+#define ZRNL_COLINFO_INITVALUE 2   /* initial value */
+#define ZRNL_COLINFO_STEPBOUND 3   /* first step bound */
+#define ZRNL_COLINFO_TOLSET 4      /* tolerance set */
+#define ZRNL_COLINFO_SEQNUM 5      /* cascading sequence number */
+#define ZRNL_COLINFO_CASCADELIMIT 6
+#define ZRNL_COLINFO_DELTATYPE 7
+#define ZRNL_COLINFO_DELTA 8       /* delta value */
+#define ZRNL_COLINFO_NCOEFS 9      /* nonlinear coefficients in the column */
+ZRNX_API int ZRNLgetrowinfo(ZRNLprob nlprob, int infotype, int row, double *value, int *isinteger);
+ZRNX_API int ZRNLgetcolinfo(ZRNLprob nlprob, int infotype, int col, double *value, int *isinteger);
+/* Tolerance sets, numbered from 1: groups of ZRNL_TOLSET_SIZE values, each
+   in use when its bit in the set's status word is on.  A column whose record
+   names a set converges under its values 0 (absolute step) and 1 (relative
+   step) where they are in use, instead of the controls'; values 2 to 8 are
+   kept for the caller.  addtolsets appends nsets sets (all in use),
+   loadtolsets replaces all, deltolsets deletes sets (records naming a
+   deleted set go back to 0, later sets move down). */
+#define ZRNL_TOLSET_SIZE 9
+ZRNX_API int ZRNLaddtolsets(ZRNLprob nlprob, int nsets, const double *tols);
+ZRNX_API int ZRNLloadtolsets(ZRNLprob nlprob, int nsets, const double *tols);
+ZRNX_API int ZRNLdeltolsets(ZRNLprob nlprob, int nsets, const int *setind);
+ZRNX_API int ZRNLchgtolset(ZRNLprob nlprob, int set, int status, const double *tols);
+ZRNX_API int ZRNLgettolset(ZRNLprob nlprob, int set, int *status, double *tols);
+
 /* Saving a problem with its nonlinear part: the library's save file of
    ZRNXsave/ZRNXsaveas (model, names, controls, solution, basis) and, beside
    it under the same name with ".nl" appended, the nonlinear problem file of

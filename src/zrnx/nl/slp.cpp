@@ -502,7 +502,9 @@ NlpResult SlpRun::run(const std::vector<double> &x0) {
       bool small = true;
       for (size_t j = 0; j < n; ++j) {
         const double dj = trial.x[j] - cur.x[j];
-        const double xTol = set_.xTolAbs + set_.xTolRel * std::fabs(cur.x[j]);
+        const double ta = j < set_.colXTolAbs.size() && set_.colXTolAbs[j] >= 0 ? set_.colXTolAbs[j] : set_.xTolAbs;
+        const double tr = j < set_.colXTolRel.size() && set_.colXTolRel[j] >= 0 ? set_.colXTolRel[j] : set_.xTolRel;
+        const double xTol = ta + tr * std::fabs(cur.x[j]);
         // Small only where the step bound left room for ten times more.
         if (std::fabs(dj) > xTol || step_[j] <= 10 * xTol) small = false;
         const bool reached = std::fabs(d[j]) >= 0.9 * step_[j];
@@ -581,9 +583,18 @@ SlpSettings slpSettings(const NlProblem &nl) {
       s.detrow.resize(static_cast<size_t>(ncols), -1);
       s.detrow[static_cast<size_t>(col)] = v.detrow;
     }
-    if (v.initstepbound > 0) {
+    const double first = v.initstepbound > 0 ? v.initstepbound : v.stepbound;
+    if (first > 0) {
       s.colStepBound.resize(static_cast<size_t>(ncols), 0.0);
-      s.colStepBound[static_cast<size_t>(col)] = v.initstepbound;
+      s.colStepBound[static_cast<size_t>(col)] = first;
+    }
+    const auto &sets = nl.store.data().tolsets;
+    if (v.tolset > 0 && static_cast<size_t>(v.tolset) <= sets.size()) {
+      const NlTolSet &t = sets[static_cast<size_t>(v.tolset - 1)];
+      s.colXTolAbs.resize(static_cast<size_t>(ncols), -1.0);
+      s.colXTolRel.resize(static_cast<size_t>(ncols), -1.0);
+      if (t.status & 1) s.colXTolAbs[static_cast<size_t>(col)] = t.tol[0];
+      if (t.status & 2) s.colXTolRel[static_cast<size_t>(col)] = t.tol[1];
     }
   }
   return s;
