@@ -317,10 +317,13 @@ def test_callbacks_registered_or_removed_from_a_callback():
 
 
 def test_registration_that_never_fires_today_is_kept_and_copied():
-    # Node events and the others of the own search are registered and copied
-    # like every event even where the running engine does not raise them.
+    # Every event is registered and copied alike; with node events the
+    # library's own search runs and fires them, so each callable gives the
+    # neutral result of its event (keep the branching, accept the solution).
     p, _ = knapsack()
-    f = lambda prob, data, *rest: None  # noqa: E731
+    neutral = {"chgbranchobject": lambda rest: rest[0], "preintsol": lambda rest: (None, None),
+               "gapnotify": lambda rest: (None, None, None, None)}
+    f = lambda prob, data, *rest: neutral[data](rest) if data in neutral else None  # noqa: E731
     for ev in EVENTS:
         getattr(p, "addcb" + ev)(f, ev, 1)
     q = p.copy()
