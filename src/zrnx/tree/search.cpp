@@ -745,8 +745,7 @@ std::vector<Node> Search::makeChildren(Node &nd, double z, const Candidate &c) {
 
   // What replaces the search's decision, in increasing precedence: the
   // branching object of smallest priority stored by a callback of this node
-  // (when its priority is not above the column's), bounds set for the
-  // node's branching (one child with them), and the object that the
+  // (when its priority is not above the column's) and the object that the
   // chgbranchobject callbacks return.
   std::unique_ptr<zrnx_branchobj> stored;
   if (!p_.storedBranchObjects.empty()) {
@@ -755,17 +754,6 @@ std::vector<Node> Search::makeChildren(Node &nd, double z, const Candidate &c) {
     if ((*best)->priority <= prio_[j]) stored = std::move(*best);
     p_.storedBranchObjects.clear();
     if (stored && !branchesOfObject(*stored, specs, first)) stored.reset();
-  }
-  if (!branchBounds_.bndcol.empty()) {
-    ChildSpec one;
-    for (size_t k = 0; k < branchBounds_.bndcol.size(); ++k) {
-      const int col = branchBounds_.bndcol[k];
-      const double v = branchBounds_.bndval[k] / sc_.colFactor(col);
-      const char t = branchBounds_.bndtype[k];
-      one.bounds.push_back({col, t == 'U' ? -kInf : v, t == 'L' ? kInf : v});
-    }
-    specs.assign(1, std::move(one));
-    first = 0;
   }
   if (!p_.callbacks.empty(kCb_chgbranchobject)) {
     // The callbacks see the decision as it stands (the stored object, else
@@ -787,10 +775,19 @@ std::vector<Node> Search::makeChildren(Node &nd, double z, const Candidate &c) {
     });
     if (replaced) branchesOfObject(*replaced, specs, first);
   }
-  // Pool cuts set for every branch of this node.
-  for (ChildSpec &cs : specs)
+  // Bounds and pool cuts set for the branching of this node go into every
+  // branch (a single child with only them would not cut off the node's LP
+  // solution, and the search would never end).
+  for (ChildSpec &cs : specs) {
+    for (size_t k = 0; k < branchBounds_.bndcol.size(); ++k) {
+      const int col = branchBounds_.bndcol[k];
+      const double v = branchBounds_.bndval[k] / sc_.colFactor(col);
+      const char t = branchBounds_.bndtype[k];
+      cs.bounds.push_back({col, t == 'U' ? -kInf : v, t == 'L' ? kInf : v});
+    }
     for (PoolCut *pc : branchCuts_)
       if (pc) cs.cuts.push_back(addCutRow(pc->row, pc));
+  }
   branchBounds_ = BoBranch{};
   branchCuts_.clear();
 

@@ -43,10 +43,10 @@
 //                             search then owns it).  Before it, the stored
 //                             branching object of smallest priority (stored
 //                             from a callback of the node, ZRNX_bo_store) when
-//                             its priority is not above the column's, then
-//                             bounds set with ZRNXsetbranchbounds (one child)
-//                             replace the search's own decision; cuts set
-//                             with ZRNXsetbranchcuts go into every child.
+//                             its priority is not above the column's,
+//                             replaces the search's own decision; bounds set
+//                             with ZRNXsetbranchbounds and cuts set with
+//                             ZRNXsetbranchcuts go into every child.
 //   newnode(parent, node, branch)   for each child made
 // and besides: miplog for each log line (nonzero return stops the search as a
 // user stop), checktime at each node and inside the LPs, gapnotify once a
