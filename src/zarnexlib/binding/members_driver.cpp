@@ -173,7 +173,14 @@ PyObject *member_run(int i, PyObject *self, PyObject *args, PyObject *kwargs) {
   }
   const parse_info &pi = parse_infos()[static_cast<size_t>(i)];
   member_ctx c;
+  c.nl = p->nlprob;
+  if (m.needs_nl && c.nl == nullptr)
+    return member_interface_error("The nonlinear component is not started for this problem");
   if (!parse(m, pi, args, kwargs, c)) {
+    if (m.parse_msg) {
+      PyErr_Clear();
+      return member_interface_error(m.parse_msg);
+    }
     if (m.parse_as_missing) {
       PyErr_Clear();
       zo_PyErr_MissingArgsRange(pi.kwlist.data(), 0, m.nreq);

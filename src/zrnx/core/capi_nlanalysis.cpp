@@ -40,6 +40,14 @@ const std::vector<double> &solution(const Problem &p, const char *function) {
   return p.results.x;
 }
 
+// A report line of these calls goes where a solve's log goes, when the
+// problem's output is on.
+void report(Problem &p, const std::string &line) {
+  if (p.intControl(ca::kOutput) == 0) return;
+  p.log(kMsgInfo, line);
+  p.flushLog();
+}
+
 std::string rowName(const Problem &p, int i) { return p.store.names(kNamesRow).get(i); }
 std::string colName(const Problem &p, int j) { return p.store.names(kNamesCol).get(j); }
 
@@ -88,7 +96,7 @@ ZRNX_EXPORT int ZRNLconstruct(ZRNLprob nlprob) {
   return callNlModel(nlprob, [&](NlProblem &nl, Problem &p) {
     std::unique_ptr<nl::NlpModel> m = nl::NlpModel::build(p);
     slot(nl, ca::kNlState).i |= 1;
-    nl.log(kMsgInfo, strf("Nonlinear model: %d rows, %d columns, %lld nonlinear coefficients, %zu derivatives, "
+    report(p, strf("Nonlinear model: %d rows, %d columns, %lld nonlinear coefficients, %zu derivatives, "
                           "%zu second derivatives",
                           m->m, m->n, static_cast<long long>(nl.store.ncoefs()), m->jacRow.size(), m->hessRow.size()));
   });
@@ -122,7 +130,7 @@ ZRNX_EXPORT int ZRNLcascadeorder(ZRNLprob nlprob) {
     std::unique_ptr<nl::NlpModel> m = nl::NlpModel::build(p);
     std::string text;
     for (int j : cascadeOrder(p, nl.store, *m, "ZRNLcascadeorder")) text += (text.empty() ? "" : ", ") + colName(p, j);
-    nl.log(kMsgInfo, "Cascade order: " + (text.empty() ? std::string("no determined columns") : text));
+    report(p, "Cascade order: " + (text.empty() ? std::string("no determined columns") : text));
   });
 }
 
@@ -220,14 +228,14 @@ ZRNX_EXPORT int ZRNLvalidate(ZRNLprob nlprob) {
     std::string worst = r.worst < 0       ? "none"
                         : r.worst < m->m ? "row " + rowName(p, r.worst)
                                           : "column " + colName(p, r.worst - m->m);
-    nl.log(kMsgInfo, strf("Validation: objective %.10g, sum of infeasibilities %g (scaled %g), largest %g (%s)",
+    report(p, strf("Validation: objective %.10g, sum of infeasibilities %g (scaled %g), largest %g (%s)",
                           r.objective, r.suminf, r.sumscaledinf, r.maxinf, worst.c_str()));
   });
 }
 
 // One row at the solution: its value, its bounds and its violation, logged.
 ZRNX_EXPORT int ZRNLvalidaterow(ZRNLprob nlprob, int row) {
-  return callNlModel(nlprob, [&](NlProblem &nl, Problem &p) {
+  return callNlModel(nlprob, [&](NlProblem &, Problem &p) {
     p.store.checkRow(row);
     const std::vector<double> &x = solution(p, "ZRNLvalidaterow");
     std::unique_ptr<nl::NlpModel> m = nl::NlpModel::build(p);
@@ -236,7 +244,7 @@ ZRNX_EXPORT int ZRNLvalidaterow(ZRNLprob nlprob, int row) {
     const size_t r = static_cast<size_t>(row);
     double lo = m->rowlb[r], hi = m->rowub[r], v = c[r];
     double viol = std::max({0.0, lo > -1e20 ? lo - v : 0.0, hi < 1e20 ? v - hi : 0.0});
-    nl.log(kMsgInfo, strf("Row %s: value %.10g, bounds [%g, %g], violation %g", rowName(p, row).c_str(), v, lo, hi, viol));
+    report(p, strf("Row %s: value %.10g, bounds [%g, %g], violation %g", rowName(p, row).c_str(), v, lo, hi, viol));
   });
 }
 
@@ -262,7 +270,7 @@ ZRNX_EXPORT int ZRNLvalidatekkt(ZRNLprob nlprob, int mode, int respectbasis, int
     slot(nl, ca::kNlKktStationarity).d = r.stationarity;
     slot(nl, ca::kNlKktComplementarity).d = r.complementarity;
     slot(nl, ca::kNlKktMet).i = r.met ? 1 : 0;
-    nl.log(kMsgInfo, strf("KKT conditions %s (target %g): primal %g, stationarity %g, complementarity %g",
+    report(p, strf("KKT conditions %s (target %g): primal %g, stationarity %g, complementarity %g",
                           r.met ? "met" : "not met", target, r.primal, r.stationarity, r.complementarity));
   });
 }
@@ -270,7 +278,7 @@ ZRNX_EXPORT int ZRNLvalidatekkt(ZRNLprob nlprob, int mode, int respectbasis, int
 // ---- reports ------------------------------------------------------------------------------
 
 ZRNX_EXPORT int ZRNLprintmemory(ZRNLprob nlprob) {
-  return callNlModel(nlprob, [&](NlProblem &nl, Problem &) {
+  return callNlModel(nlprob, [&](NlProblem &nl, Problem &p) {
     const NlData &d = nl.store.data();
     size_t tokens = 0, coefs = 0;
     for (const auto &[r, cs] : d.rows)
@@ -280,7 +288,7 @@ ZRNX_EXPORT int ZRNLprintmemory(ZRNLprob nlprob) {
       }
     const size_t bytes = coefs * sizeof(NlCoef) + tokens * (sizeof(int) + sizeof(double)) +
                          d.vars.size() * (sizeof(NlVar) + sizeof(int)) + d.rowStatus.size() * 2 * sizeof(int);
-    nl.log(kMsgInfo, strf("Nonlinear memory: %zu coefficients with %zu formula tokens, %zu variable records, "
+    report(p, strf("Nonlinear memory: %zu coefficients with %zu formula tokens, %zu variable records, "
                           "%zu row statuses, %d user functions: about %zu bytes",
                           coefs, tokens, d.vars.size(), d.rowStatus.size(), nl.store.nuserfuncs(), bytes));
   });
@@ -291,7 +299,7 @@ ZRNX_EXPORT int ZRNLprintevalinfo(ZRNLprob nlprob) {
     std::unique_ptr<nl::NlpModel> m = nl::NlpModel::build(p);
     int nonlinearRows = 0;
     for (char lin : m->rowIsLinear) nonlinearRows += lin ? 0 : 1;
-    nl.log(kMsgInfo, strf("Evaluation: %d of %d rows nonlinear, %lld coefficients, %d user functions; "
+    report(p, strf("Evaluation: %d of %d rows nonlinear, %lld coefficients, %d user functions; "
                           "first derivatives in %zu places, second derivatives in %zu (exact)",
                           nonlinearRows, m->m, static_cast<long long>(nl.store.ncoefs()), nl.store.nuserfuncs(),
                           m->jacRow.size(), m->hessRow.size()));

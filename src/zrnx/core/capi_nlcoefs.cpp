@@ -30,16 +30,6 @@ nl::Formula readTokens(const Problem &p, const NlStore &s, int parsed, const int
   return parsed ? nl::checkParsed(type, value, n, limitsOf(p, s)) : nl::parseInfix(type, value, n, limitsOf(p, s));
 }
 
-// Number of tokens up to and including the first end token; a formula
-// without one is refused (the caller's arrays have no length of their own).
-int formulaLength(const int *type) {
-  if (!type) return 0;
-  constexpr int kMaxTokens = 1 << 24;
-  for (int k = 0; k < kMaxTokens; ++k)
-    if (type[k] == nl::tok_eof) return k + 1;
-  fail(kErrArgument, "The formula has no end token (type 0) among its first %d tokens", kMaxTokens);
-}
-
 // The coefficient (row, col) becomes factor * formula: the last added one of
 // that row and column is replaced, or a new one added.  A null factor keeps
 // the factor (1 for a new coefficient); a null formula keeps the formula of
@@ -162,11 +152,11 @@ int callProbNl(ZRNXprob h, const char *function, F &&f) {
 
 // ---- on the nonlinear problem ---------------------------------------------------------
 
-ZRNX_EXPORT int ZRNLchgcoef(ZRNLprob nlprob, int row, int col, const double *factor, int parsed, const int *type,
-                            const double *value) {
+ZRNX_EXPORT int ZRNLchgcoef(ZRNLprob nlprob, int row, int col, const double *factor, int parsed, int ntypes,
+                            const int *type, const double *value) {
   return callNlCoefs(nlprob, [&](Problem &p, NlStore &s) {
-    if (!type) return changeCoef(p, s, row, col, factor, nullptr);
-    const nl::Formula f = readTokens(p, s, parsed, type, value, formulaLength(type));
+    if (!type || ntypes == 0) return changeCoef(p, s, row, col, factor, nullptr);
+    const nl::Formula f = readTokens(p, s, parsed, type, value, ntypes);
     changeCoef(p, s, row, col, factor, &f);
   });
 }
@@ -195,21 +185,21 @@ ZRNX_EXPORT int ZRNLevaluatecoef(ZRNLprob nlprob, int row, int col, double *valu
   });
 }
 
-ZRNX_EXPORT int ZRNLevaluateformula(ZRNLprob nlprob, int parsed, const int *type, const double *value,
+ZRNX_EXPORT int ZRNLevaluateformula(ZRNLprob nlprob, int parsed, int ntypes, const int *type, const double *value,
                                     double *result) {
   return callNlCoefs(nlprob, [&](Problem &p, NlStore &s) {
-    const nl::Formula f = readTokens(p, s, parsed, type, value, formulaLength(type));
+    const nl::Formula f = readTokens(p, s, parsed, type, value, ntypes);
     *need(result, "result") = evaluate(f, -1, currentPoint(p, s), s);
   });
 }
 
 // ---- on the problem -------------------------------------------------------------------
 
-ZRNX_EXPORT int ZRNXslpchgcoef(ZRNXprob prob, int row, int col, const double *factor, int parsed, const int *type,
-                               const double *value) {
+ZRNX_EXPORT int ZRNXslpchgcoef(ZRNXprob prob, int row, int col, const double *factor, int parsed, int ntypes,
+                               const int *type, const double *value) {
   return callProbNl(prob, "ZRNXslpchgcoef", [&](Problem &p, NlStore &s) {
-    if (!type) return changeCoef(p, s, row, col, factor, nullptr);
-    const nl::Formula f = readTokens(p, s, parsed, type, value, formulaLength(type));
+    if (!type || ntypes == 0) return changeCoef(p, s, row, col, factor, nullptr);
+    const nl::Formula f = readTokens(p, s, parsed, type, value, ntypes);
     changeCoef(p, s, row, col, factor, &f);
   });
 }
@@ -240,9 +230,10 @@ ZRNX_EXPORT int ZRNXslpgetcoefstr(ZRNXprob prob, int row, int col, double *facto
   });
 }
 
-ZRNX_EXPORT int ZRNXnlpchgformula(ZRNXprob prob, int row, int parsed, const int *type, const double *value) {
+ZRNX_EXPORT int ZRNXnlpchgformula(ZRNXprob prob, int row, int parsed, int ntypes, const int *type,
+                                  const double *value) {
   return callProbNl(prob, "ZRNXnlpchgformula", [&](Problem &p, NlStore &s) {
-    setRowFormula(p, s, row, readTokens(p, s, parsed, type, value, formulaLength(type)));
+    setRowFormula(p, s, row, readTokens(p, s, parsed, type, value, ntypes));
   });
 }
 

@@ -686,10 +686,11 @@ ZRNX_API int ZRNLwriteslxsol(ZRNLprob nlprob, const char *filename, const char *
    The coefficient (row, col) of the change calls is the last added one of
    that row and column; it becomes factor * formula, or is added when there
    is none.  A null factor keeps the factor (1 for a new coefficient); a null
-   formula keeps the formula (the coefficient must exist then).  Token
-   arrays given without a count end at their first end token (type 0). */
-ZRNX_API int ZRNLchgcoef(ZRNLprob nlprob, int row, int col, const double *factor, int parsed, const int *type,
-                         const double *value);
+   formula (or none of its tokens) keeps the formula (the coefficient must exist
+   then).  A formula in
+   tokens is ntypes tokens, the last of them its end token. */
+ZRNX_API int ZRNLchgcoef(ZRNLprob nlprob, int row, int col, const double *factor, int parsed, int ntypes,
+                         const int *type, const double *value);
 ZRNX_API int ZRNLchgccoef(ZRNLprob nlprob, int row, int col, const double *factor, const char *formula);
 ZRNX_API int ZRNLgetccoef(ZRNLprob nlprob, int row, int col, double *factor, char *formula, int maxbytes,
                           int *textbytes);
@@ -698,11 +699,11 @@ ZRNX_API int ZRNLgetccoef(ZRNLprob nlprob, int row, int col, double *factor, cha
    coefficient evaluates to factor * x_col * formula (without x_col when it
    has no column). */
 ZRNX_API int ZRNLevaluatecoef(ZRNLprob nlprob, int row, int col, double *value);
-ZRNX_API int ZRNLevaluateformula(ZRNLprob nlprob, int parsed, const int *type, const double *value,
+ZRNX_API int ZRNLevaluateformula(ZRNLprob nlprob, int parsed, int ntypes, const int *type, const double *value,
                                  double *result);
 /* The same on the problem's handle (its nonlinear problem must exist). */
-ZRNX_API int ZRNXslpchgcoef(ZRNXprob prob, int row, int col, const double *factor, int parsed, const int *type,
-                            const double *value);
+ZRNX_API int ZRNXslpchgcoef(ZRNXprob prob, int row, int col, const double *factor, int parsed, int ntypes,
+                            const int *type, const double *value);
 ZRNX_API int ZRNXslpchgcoefstr(ZRNXprob prob, int row, int col, const double *factor, const char *formula);
 ZRNX_API int ZRNXslpgetcoefformula(ZRNXprob prob, int row, int col, double *factor, int parsed, int maxtypes,
                                    int *ntypes, int *type, double *value);
@@ -712,7 +713,8 @@ ZRNX_API int ZRNXslpgetcoefstr(ZRNXprob prob, int row, int col, double *factor, 
    stay where they are): the sum of its coefficients factor * x_col *
    formula, the constant 0 for a row without one.  Changing it replaces all
    of the row's coefficients by one without a column. */
-ZRNX_API int ZRNXnlpchgformula(ZRNXprob prob, int row, int parsed, const int *type, const double *value);
+ZRNX_API int ZRNXnlpchgformula(ZRNXprob prob, int row, int parsed, int ntypes, const int *type,
+                               const double *value);
 ZRNX_API int ZRNXnlpchgformulastr(ZRNXprob prob, int row, const char *formula);
 ZRNX_API int ZRNXnlpgetformula(ZRNXprob prob, int row, int parsed, int maxtypes, int *ntypes, int *type,
                                double *value);
