@@ -316,22 +316,28 @@ def test_callbacks_registered_or_removed_from_a_callback():
     assert p.removecbintsol() is None
 
 
-def test_registration_that_never_fires_today_is_kept_and_copied():
-    # Node events and the others of the own search are registered and copied
-    # like every event even where the running engine does not raise them.
+def test_every_event_registers_copies_and_removes():
+    # Registered with results that change nothing, on every event at once:
+    # the own search runs (node events need it) and reaches the optimum.
     p, _ = knapsack()
-    f = lambda prob, data, *rest: None  # noqa: E731
+    neutral = {"preintsol": (None, None), "gapnotify": (None, None, None, None)}
+
+    def make(ev):
+        def f(prob, data, *rest):
+            return rest[0] if ev == "chgbranchobject" else neutral.get(ev)
+        return f
+
+    callables = {ev: make(ev) for ev in EVENTS}
     for ev in EVENTS:
-        getattr(p, "addcb" + ev)(f, ev, 1)
+        getattr(p, "addcb" + ev)(callables[ev], ev, 1)
     q = p.copy()
     for ev in EVENTS:
-        getattr(q, "removecb" + ev)(f, ev)
+        getattr(q, "removecb" + ev)(callables[ev], ev)
         with pytest.raises(zarnex.InterfaceError, match="^Cannot remove callback from an empty set$"):
-            getattr(q, "removecb" + ev)(f)
-    assert p.solve() == (SolveStatus.COMPLETED, SolStatus.OPTIMAL)
+            getattr(q, "removecb" + ev)(callables[ev])
+    assert p.solve() == (SolveStatus.COMPLETED, SolStatus.OPTIMAL) and p.getObjVal() == 30
     for ev in EVENTS:
         getattr(p, "removecb" + ev)()
-
 
 def test_the_readme_example_prints_what_it_shows(capsys):
     import pathlib

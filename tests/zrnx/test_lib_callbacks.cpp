@@ -23,19 +23,7 @@ const std::vector<double> kValue{10, 13, 7, 8, 9, 4, 11, 6, 12, 5};
 const std::vector<double> kWeight{5, 7, 3, 4, 6, 2, 8, 3, 7, 4};
 constexpr double kCapacity = 23;
 
-Model knapsack() {
-  Model m;
-  const size_t n = kValue.size();
-  m.sense = -1;
-  m.obj = kValue;
-  m.lb.assign(n, 0.0);
-  m.ub.assign(n, 1.0);
-  m.types.assign(n, 'B');
-  Row r{'L', kCapacity, {}};
-  for (size_t j = 0; j < n; ++j) r.e.push_back({static_cast<int>(j), kWeight[j]});
-  m.rows.push_back(r);
-  return m;
-}
+Model knapsack() { return knapsackModel(kValue, kWeight, kCapacity); }
 
 double knapsackByEnumeration() {
   const size_t n = kValue.size();

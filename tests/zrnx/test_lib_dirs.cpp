@@ -208,19 +208,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-// max 5x + 4y  s.t.  6x + 4y <= 24,  x + 2y <= 6,  x, y >= 0 integer.
-// LP optimum x = 3, y = 1.5, objective 21.
-Model smallMip() {
-  Model m;
-  m.sense = -1;
-  m.obj = {5, 4};
-  m.lb = {0, 0};
-  m.ub = {kInf, kInf};
-  m.types = "II";
-  m.rows = {{'L', 24, {{0, 6}, {1, 4}}}, {'L', 6, {{0, 1}, {1, 2}}}};
-  return m;
-}
-
 // The LP objective with one bound changed, by re-solving a copy.
 double resolved(ZRNXprob p, int col, char type, double v) {
   Prob q;
@@ -235,7 +222,7 @@ double resolved(ZRNXprob p, int col, char type, double v) {
 
 TEST(StrongBranch, ObjectivesEqualResolvingWithTheBoundChanged) {
   Prob p;
-  load(p, smallMip());
+  load(p, smallIntegerMip());
   ASSERT_EQ(ZRNXlpoptimize(p, ""), 0) << probError(p);
   ASSERT_DOUBLE_EQ(dblAttr(p, kLpObj), 21.0);
   int cols[] = {1, 1, 0, 0, 0};
@@ -258,7 +245,7 @@ TEST(StrongBranch, ObjectivesEqualResolvingWithTheBoundChanged) {
 
 TEST(StrongBranch, InfeasibleChangesAndTheIterationLimit) {
   Prob p;
-  load(p, smallMip());
+  load(p, smallIntegerMip());
   ASSERT_EQ(ZRNXlpoptimize(p, ""), 0) << probError(p);
   int cols[] = {0, 0, 1};
   char type[] = {'L', 'U', 'U'};
@@ -284,7 +271,7 @@ TEST(StrongBranch, InfeasibleChangesAndTheIterationLimit) {
 
 TEST(StrongBranch, BadInputFailsWithAMessage) {
   Prob p;
-  load(p, smallMip());
+  load(p, smallIntegerMip());
   int col = 0, bad = 2;
   char u = 'U', x = 'X';
   double v = 1, nan = NAN;
@@ -342,7 +329,7 @@ TEST(Tune, AnInterruptStopsItAfterTheRunningTrialKeepingWhatWasMeasured) {
 
 TEST(Tune, BadArgumentsFailWithAMessage) {
   Prob p;
-  load(p, smallMip());
+  load(p, smallIntegerMip());
   EXPECT_NE(ZRNXtune(p, "q"), 0);
   EXPECT_EQ(probError(p), "Unknown flag 'q' in \"q\": use l (the LP relaxation) or g (with integrality)");
   EXPECT_NE(ZRNXtuneprobsetfile(p, "x.set", 0, 2), 0);

@@ -90,12 +90,9 @@ TEST_F(NlSolve, SuccessiveLinearProgrammingIsChosenByTheControl) {
   EXPECT_NE(ZRNLsetintcontrol(nl, 12200, 3), 0);
   ASSERT_EQ(ZRNLsetintcontrol(nl, 12200, 1), 0);
   int solve = -1, sol = -1;
-  if (ZRNXoptimize(prob, "", &solve, &sol) != 0) {
-    EXPECT_EQ(error(),
-              "ZRNXoptimize: successive linear programming is not supported yet (nonlinear solver 1); choose 0 "
-              "(automatic) or 2 (interior point)");
-    return;
-  }
+  ASSERT_EQ(ZRNXoptimize(prob, "", &solve, &sol), 0) << error();
+  EXPECT_EQ(solve, 3);
+  EXPECT_EQ(sol, 2);
   double objval = 0;
   ASSERT_EQ(ZRNLgetdblattrib(nl, 12179, &objval), 0);
   EXPECT_NEAR(objval, 1.5, 1e-6);  // max x + y: 1.5 at (0, 1.5)

@@ -64,6 +64,16 @@ TEST(Scale, TheScaledSolveGivesTheSameOptimumAndValuesInTheUsersUnits) {
   expectClose(b.dj, a.dj, 1e-9);
   // x is basic, so its reduced cost 3 - dual_0 - 3e6 dual_2 is 0.
   EXPECT_NEAR(b.dual[2] * 3e6, 3.0 - b.dual[0], 1e-9);
+  // The engine's model reads the problem's rows; scaling them for the run
+  // leaves the problem's own coefficients as they were, and a second solve
+  // finds the same point.
+  const double coefs[][3] = {{0, 0, 1}, {1, 1, 2e-5}, {2, 0, 3e6}, {2, 1, 20}};
+  for (const auto &c : coefs) {
+    double v = 0;
+    ASSERT_EQ(ZRNXgetcoef(scaled, static_cast<int>(c[0]), static_cast<int>(c[1]), &v), 0) << probError(scaled);
+    EXPECT_EQ(v, c[2]) << "row " << c[0] << ", column " << c[1];
+  }
+  expectClose(solveLp(scaled, 2, 3).x, b.x, 1e-12);
 }
 
 // Quadratic parts, several objectives and a MIP start under scaling: each

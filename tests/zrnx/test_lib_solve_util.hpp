@@ -171,6 +171,34 @@ inline void load(ZRNXprob p, const Model &m) {
   }
 }
 
+// A 0-1 knapsack: maximise value under one capacity row.
+inline Model knapsackModel(const std::vector<double> &value, const std::vector<double> &weight, double capacity) {
+  Model m;
+  const size_t n = value.size();
+  m.sense = -1;
+  m.obj = value;
+  m.lb.assign(n, 0.0);
+  m.ub.assign(n, 1.0);
+  m.types.assign(n, 'B');
+  Row r{'L', capacity, {}};
+  for (size_t j = 0; j < n; ++j) r.e.push_back({static_cast<int>(j), weight[j]});
+  m.rows.push_back(r);
+  return m;
+}
+
+// max 5x + 4y  s.t.  6x + 4y <= 24,  x + 2y <= 6,  x, y >= 0 integer.
+// LP optimum x = 3, y = 1.5, objective 21; integer optimum 20 at (4, 0).
+inline Model smallIntegerMip() {
+  Model m;
+  m.sense = -1;
+  m.obj = {5, 4};
+  m.lb = {0, 0};
+  m.ub = {kInf, kInf};
+  m.types = "II";
+  m.rows = {{'L', 24, {{0, 6}, {1, 4}}}, {'L', 6, {{0, 1}, {1, 2}}}};
+  return m;
+}
+
 // A problem that stays hard for branch and bound for a long time: a few
 // equality rows with random coefficients over many binaries (a market split
 // instance), with slack columns so that it is feasible.

@@ -20,7 +20,7 @@ using namespace solvetest;
 namespace {
 
 enum : int { kTreeSearch = 8900, kTimeLimit = 8001, kMaxNodes = 8012, kCurrentNode = 1040, kNodeDepth = 1041 };
-enum : int { kNodes = 1014, kMipSolutions = 1016, kBestBound = 2002 };
+enum : int { kNodes = 1014, kActiveNodes = 1015, kMipSolutions = 1016, kBestBound = 2002 };
 enum : int { kMipOptimal = 6, kMipInfeasible = 5, kMipSolution = 4, kMipNoSol = 3 };
 enum : int { kStopTime = 1, kStopNodes = 3 };
 
@@ -36,19 +36,7 @@ const std::vector<double> kValue{10, 13, 7, 8, 9, 4, 11, 6, 12, 5, 9, 7};
 const std::vector<double> kWeight{5, 7, 3, 4, 6, 2, 8, 3, 7, 4, 5, 5};
 constexpr double kCapacity = 26;
 
-Model knapsack() {
-  Model m;
-  const size_t n = kValue.size();
-  m.sense = -1;
-  m.obj = kValue;
-  m.lb.assign(n, 0.0);
-  m.ub.assign(n, 1.0);
-  m.types.assign(n, 'B');
-  Row r{'L', kCapacity, {}};
-  for (size_t j = 0; j < n; ++j) r.e.push_back({static_cast<int>(j), kWeight[j]});
-  m.rows.push_back(r);
-  return m;
-}
+Model knapsack() { return knapsackModel(kValue, kWeight, kCapacity); }
 
 double knapsackOptimum() {
   return -enumerate(static_cast<int>(kValue.size()), [](unsigned mask) {
@@ -144,19 +132,6 @@ double facilityOptimum() {
   });
 }
 
-// General integers: max 5x + 4y, 6x + 4y <= 24, x + 2y <= 6 (LP optimum 21
-// at (3, 1.5); integer optimum 20 at (4, 0)).
-Model generalIntegers() {
-  Model m;
-  m.sense = -1;
-  m.obj = {5, 4};
-  m.lb = {0, 0};
-  m.ub = {kInf, kInf};
-  m.types = "II";
-  m.rows = {{'L', 24, {{0, 6}, {1, 4}}}, {'L', 6, {{0, 1}, {1, 2}}}};
-  return m;
-}
-
 // A SOS1 set and an indicator: min -x0 - 2x1 - 3x2 + 4z, x in [0, 4], at most
 // one x nonzero (SOS1), z = 0 forces x0 + x1 + x2 <= 1 (indicator on row
 // 1 with z = 0).  Optimum: z = 1, x2 = 4: -12 + 4 = -8.
@@ -223,13 +198,27 @@ INSTANTIATE_TEST_SUITE_P(Models, TreeSolves,
                          ::testing::Values(SolveCase{"knapsack", knapsack, knapsackOptimum()},
                                            SolveCase{"setcover", setCover, setCoverOptimum()},
                                            SolveCase{"facility", facility, facilityOptimum()},
-                                           SolveCase{"integers", generalIntegers, 20.0},
+                                           SolveCase{"integers", smallIntegerMip, 20.0},
                                            SolveCase{"sos_indicator", sosIndicator, -8.0},
                                            SolveCase{"semicontinuous", semiContinuous, 12.5}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// Scaled columns (ZRNXscale): the search works in the engine's units and
+// reports in the user's.
+TEST(Tree, ScaledModelGivesTheSameOptimum) {
+  Prob p;
+  const Model m = facility();
+  load(p, m);
+  std::vector<int> rows(m.rows.size(), 1), cols(m.obj.size(), 2);
+  ASSERT_EQ(ZRNXscale(p, rows.data(), cols.data()), 0) << probError(p);
+  ASSERT_EQ(ZRNXsetintcontrol(p, kTreeSearch, 1), 0);
+  ASSERT_EQ(ZRNXmipoptimize(p, ""), 0) << probError(p);
+  EXPECT_EQ(intAttr(p, kMipStatus), kMipOptimal);
+  EXPECT_NEAR(dblAttr(p, kMipObj), facilityOptimum(), 1e-6);
+}
+
 TEST(Tree, InfeasibleMipEndsInfeasibleWithoutSolution) {
-  Model m = generalIntegers();
+  Model m = smallIntegerMip();
   m.rows.push_back({'E', 1.5, {{0, 1}}});  // x = 1.5 with x integer
   int status = 0;
   Prob p;
@@ -324,7 +313,14 @@ void onOptnode(ZRNXprob p, void *d, int *) {
   EXPECT_EQ(ZRNXgetlpsol(p, x.data(), nullptr, nullptr, nullptr), 0) << probError(p);
   double w = 0, v = 0;
   for (size_t j = 0; j < x.size(); ++j) w += kWeight[j] * x[j], v += kValue[j] * x[j];
-  r->lpOk.push_back(w <= kCapacity + 1e-6 && std::fabs(v - dblAttr(p, kLpObj)) < 1e-6 ? 1.0 : 0.0);
+  // Duals are there too (the model is not rewritten), and the best bound of
+  // a maximisation is at least the node's LP value.
+  std::vector<double> dual(1);
+  EXPECT_EQ(ZRNXgetlpsol(p, nullptr, nullptr, dual.data(), nullptr), 0) << probError(p);
+  r->lpOk.push_back(w <= kCapacity + 1e-6 && std::fabs(v - dblAttr(p, kLpObj)) < 1e-6 &&
+                            dblAttr(p, kBestBound) >= v - 1e-6
+                        ? 1.0
+                        : 0.0);
 }
 void onNewnode(ZRNXprob, void *d, int parent, int node, int) {
   static_cast<Recorder *>(d)->events.push_back({'N', node, parent, 0});
@@ -560,26 +556,106 @@ TEST(TreeEvents, ReplacedBranchingStillReachesTheOptimum) {
   }
 }
 
-// Limits stop the search with a consistent status: stopped, the reason,
-// and a best bound no worse than the solution found (minimisation).
+// gapnotify fires once a target is met; a target the callback leaves as it
+// was is switched off.
+struct GapSeen {
+  std::vector<double> objectives, gaps;
+};
+void onGap(ZRNXprob p, void *d, double *, double *, double *, double *) {
+  auto *g = static_cast<GapSeen *>(d);
+  g->objectives.push_back(dblAttr(p, kMipObj));
+  g->gaps.push_back(dblAttr(p, 2004));
+}
+
+TEST(TreeEvents, GapNotifyFiresWhenATargetIsMet) {
+  enum : int { kRelTarget = 8901, kObjTarget = 8903 };
+  for (int target : {kRelTarget, kObjTarget}) {
+    SCOPED_TRACE(target);
+    Prob p;
+    load(p, knapsack());
+    ASSERT_EQ(ZRNXsetintcontrol(p, kTreeSearch, 1), 0);
+    ASSERT_EQ(ZRNXsetdblcontrol(p, target, target == kRelTarget ? 0.5 : knapsackOptimum()), 0);
+    GapSeen g;
+    ASSERT_EQ(ZRNXaddcbgapnotify(p, onGap, &g, 0), 0);
+    ASSERT_EQ(ZRNXmipoptimize(p, ""), 0) << probError(p);
+    EXPECT_NEAR(dblAttr(p, kMipObj), knapsackOptimum(), 1e-9);
+    ASSERT_EQ(g.objectives.size(), 1u);
+    if (target == kRelTarget) EXPECT_LE(g.gaps[0], 0.5);
+    else EXPECT_NEAR(g.objectives[0], knapsackOptimum(), 1e-9);
+  }
+}
+
+// User solutions (ZRNXaddmipsol) are tried first; usersolnotify tells what
+// became of each.
+struct UserSeen {
+  std::vector<std::pair<std::string, int>> notes;
+  std::vector<double> incumbents;
+};
+void onUserSol(ZRNXprob, void *d, const char *name, int status) {
+  static_cast<UserSeen *>(d)->notes.push_back({name, status});
+}
+void onUserIntsol(ZRNXprob p, void *d) { static_cast<UserSeen *>(d)->incumbents.push_back(dblAttr(p, kMipObj)); }
+
+TEST(TreeEvents, UserSolutionsAreTriedAndReported) {
+  Prob p;
+  load(p, knapsack());
+  const size_t n = kValue.size();
+  std::vector<double> all(n, 1.0);  // breaks the capacity
+  std::vector<double> two{1.0, 1.0};  // items 0 and 1 only: weight 12, value 23
+  std::vector<int> cols(n);
+  for (size_t j = 0; j < n; ++j) cols[j] = static_cast<int>(j);
+  two.resize(n, 0.0);
+  ASSERT_EQ(ZRNXaddmipsol(p, static_cast<int>(n), all.data(), nullptr, "all"), 0) << probError(p);
+  ASSERT_EQ(ZRNXaddmipsol(p, static_cast<int>(n), two.data(), cols.data(), "two"), 0) << probError(p);
+  UserSeen u;
+  ASSERT_EQ(ZRNXaddcbusersolnotify(p, onUserSol, &u, 0), 0);
+  ASSERT_EQ(ZRNXaddcbintsol(p, onUserIntsol, &u, 0), 0);
+  ASSERT_EQ(ZRNXsetintcontrol(p, kTreeSearch, 1), 0);
+  ASSERT_EQ(ZRNXmipoptimize(p, ""), 0) << probError(p);
+  EXPECT_NEAR(dblAttr(p, kMipObj), knapsackOptimum(), 1e-9);
+  using Note = std::pair<std::string, int>;
+  EXPECT_EQ(u.notes, (std::vector<Note>{{"all", 3}, {"two", 1}}));  // 3 infeasible, 1 new incumbent
+  ASSERT_FALSE(u.incumbents.empty());
+  EXPECT_EQ(u.incumbents.front(), 23.0);
+}
+
+// Limits and stop requests end the search with a consistent status:
+// stopped, the reason, and a best bound no worse than the solution found
+// (minimisation).
+int stopByChecktime(ZRNXprob, void *) { return 1; }
+int stopByMiplog(ZRNXprob, void *) { return 1; }
+void interruptOnSolution(ZRNXprob p, void *) { ZRNXinterrupt(p, 7); }
+
 TEST(TreeLimits, StopWithAConsistentStatus) {
+  enum : int { kStopGeneric = 7, kStopUser = 9 };
   struct Case {
     const char *name;
-    int id;
+    int id;  // control set, or 0
     double value;
+    std::function<void(ZRNXprob)> arm;  // callbacks registered
     int reason;
-  } cases[] = {{"time limit", kTimeLimit, 0.3, kStopTime}, {"node limit", kMaxNodes, 7, kStopNodes}};
+  } cases[] = {
+      {"time limit", kTimeLimit, 0.3, nullptr, kStopTime},
+      {"node limit", kMaxNodes, 7, nullptr, kStopNodes},
+      {"checktime", 0, 0, [](ZRNXprob p) { ZRNXaddcbchecktime(p, stopByChecktime, nullptr, 0); }, kStopUser},
+      {"miplog", 0, 0, [](ZRNXprob p) { ZRNXaddcbmiplog(p, stopByMiplog, nullptr, 0); }, kStopUser},
+      {"interrupt from intsol", 0, 0, [](ZRNXprob p) { ZRNXaddcbintsol(p, interruptOnSolution, nullptr, 0); },
+       kStopGeneric},
+  };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     Prob p;
     load(p, marketSplit(5, 40, 7));
     ASSERT_EQ(ZRNXsetintcontrol(p, kTreeSearch, 1), 0);
+    ASSERT_EQ(ZRNXsetdblcontrol(p, kTimeLimit, 60.0), 0);  // in case a stop fails
     if (c.id == kTimeLimit) ASSERT_EQ(ZRNXsetdblcontrol(p, c.id, c.value), 0);
-    else ASSERT_EQ(ZRNXsetintcontrol(p, c.id, static_cast<int>(c.value)), 0);
+    else if (c.id) ASSERT_EQ(ZRNXsetintcontrol(p, c.id, static_cast<int>(c.value)), 0);
+    if (c.arm) c.arm(p);
     ASSERT_EQ(ZRNXmipoptimize(p, ""), 0) << probError(p);
     EXPECT_EQ(intAttr(p, kSolveStatus), kStopped);
     EXPECT_EQ(intAttr(p, kStopReason), c.reason);
     if (c.id == kMaxNodes) EXPECT_EQ(intAttr(p, kNodes), 7);
+    EXPECT_GT(intAttr(p, kActiveNodes), 0);  // the nodes left open
     const int64_t mip = intAttr(p, kMipStatus);
     EXPECT_TRUE(mip == kMipSolution || mip == kMipNoSol) << mip;
     if (mip == kMipSolution) EXPECT_LE(dblAttr(p, kBestBound), dblAttr(p, kMipObj) + 1e-9);

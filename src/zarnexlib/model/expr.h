@@ -120,8 +120,9 @@ expression_s *expression_new();
 // f * obj, duplicating whatever must be duplicated (see the kinds' rules).
 PyObject *general_copy(PyObject *obj, double f);
 // A new expression equal to f * obj for any operand of degree <= 2 (a
-// nonlinear operand gives its scaled copy instead).
-PyObject *expression_copy(PyObject *obj, double f);
+// nonlinear operand gives its scaled copy instead), with room for `extra`
+// more linear terms (a sum about to be merged in).
+PyObject *expression_copy(PyObject *obj, double f, size_t extra = 0);
 
 // ---------------------------------------------------------------------------
 // Amending primitives: 0, or -1 with ModelError set.

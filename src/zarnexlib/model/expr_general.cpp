@@ -52,11 +52,13 @@ bool load_numpy_types() {
 
 bool zrn_is_numeric_const(PyObject *obj) {
   if (obj == nullptr) return false;
-  if (PyFloat_Check(obj) || PyLong_Check(obj)) return true;
-  // Modelling objects are the common case on every operator: rule them out
-  // before anything looks at NumPy.
+  // Exact floats and integers (a flag test) first; then the modelling
+  // objects, the common case on every operator, before the subclass walk of
+  // the float test and anything that looks at NumPy.
+  if (PyFloat_CheckExact(obj) || PyLong_Check(obj)) return true;
   if (var_Check(obj) || linterm_Check(obj) || quadterm_Check(obj) || expression_Check(obj) || nl_is_nonlinear(obj))
     return false;
+  if (PyFloat_Check(obj)) return true;
   if (!load_numpy_types()) return false;
   for (PyTypeObject *t : np_types.scalars)
     if (PyObject_TypeCheck(obj, t)) return true;

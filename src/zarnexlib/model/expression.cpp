@@ -194,7 +194,7 @@ PyObject *expression_scale_inplace(expression_s *e, double f) {
 // ---------------------------------------------------------------------------
 // Copies.
 
-PyObject *expression_copy(PyObject *obj, double f) {
+PyObject *expression_copy(PyObject *obj, double f, size_t extra) {
   if (nl_is_nonlinear(obj)) return nl_route_copy(obj, f);
   PyRef out(as_obj(expression_alloc()));
   if (!out) return nullptr;
@@ -208,11 +208,12 @@ PyObject *expression_copy(PyObject *obj, double f) {
     if (zrn_check_coefficient(e->constant) != 0) return nullptr;
   } else if (var_Check(obj)) {
     if (zrn_check_coefficient(f) != 0) return nullptr;
-    if (ensure_linear(e) != 0 || linmap_set(e->linear, obj, f) != 0)
+    if (ensure_linear(e) != 0 || linmap_reserve(e->linear, 1 + extra) != 0 || linmap_set(e->linear, obj, f) != 0)
       return model_error("Cannot copy expression");
   } else if (linterm_Check(obj)) {
     if (zrn_check_coefficient(f * as_lt(obj)->coef) != 0) return nullptr;
-    if (ensure_linear(e) != 0 || linmap_set(e->linear, as_lt(obj)->var, f * as_lt(obj)->coef) != 0)
+    if (ensure_linear(e) != 0 || linmap_reserve(e->linear, 1 + extra) != 0 ||
+        linmap_set(e->linear, as_lt(obj)->var, f * as_lt(obj)->coef) != 0)
       return model_error("Cannot copy linear term into expression");
   } else if (quadterm_Check(obj)) {
     quadterm_s *q = as_qt(obj);
@@ -226,9 +227,10 @@ PyObject *expression_copy(PyObject *obj, double f) {
     bool exact = std::fabs(f - 1.0) <= 1e-15;
     if (src->linear != nullptr) {
       if (exact) {
-        if (linmap_copy(&e->linear, src->linear) != 0) return model_error("Cannot copy expression");
+        if (linmap_copy(&e->linear, src->linear, extra) != 0) return model_error("Cannot copy expression");
       } else {
-        if (ensure_linear(e) != 0) return model_error("Cannot copy expression");
+        if (ensure_linear(e) != 0 || linmap_reserve(e->linear, linmap_size(src->linear) + extra) != 0)
+          return model_error("Cannot copy expression");
         if (linmap_each(src->linear, [&](PyObject *x, double a) {
               return zrn_check_coefficient(a * f) != 0 ? -1 : linmap_set(e->linear, x, a * f);
             }) != 0)

@@ -36,7 +36,7 @@ struct linmap {
   void sort() const {
     if (!index) return;
     std::sort(items.begin(), items.end(),
-              [](const linmap_item &a, const linmap_item &b) { return a.serial < b.serial; });
+              [](const linmap_item &a, const linmap_item &b) { return var_serial(a.var) < var_serial(b.var); });
     index.reset();
   }
   // Position of the entry with this serial, or items.size() when absent; in
@@ -49,14 +49,14 @@ struct linmap {
       return it == index->end() ? n : it->second;
     }
     // Appending in ascending order is the common case.
-    if (n == 0 || items[n - 1].serial < serial) {
+    if (n == 0 || var_serial(items[n - 1].var) < serial) {
       *pos = n;
       return n;
     }
     auto it = std::lower_bound(items.begin(), items.end(), serial,
-                               [](const linmap_item &a, uint64_t s) { return a.serial < s; });
+                               [](const linmap_item &a, uint64_t s) { return var_serial(a.var) < s; });
     *pos = static_cast<size_t>(it - items.begin());
-    return it != items.end() && it->serial == serial ? *pos : n;
+    return it != items.end() && var_serial(it->var) == serial ? *pos : n;
   }
   // Inserts a new entry at the sorted position pos (or at the end when
   // hashed), taking a reference to var.  May throw std::bad_alloc with
@@ -67,17 +67,17 @@ struct linmap {
     if (!index && pos < n && n >= LARGE) {
       auto fresh = std::make_unique<serial_index>();
       fresh->reserve(n * 2);
-      for (size_t k = 0; k < n; ++k) fresh->emplace(items[k].serial, k);
+      for (size_t k = 0; k < n; ++k) fresh->emplace(var_serial(items[k].var), k);
       index = std::move(fresh);
     }
     if (index) {
       items.reserve(n + 1);
       index->emplace(serial, n);
-      items.push_back({serial, as_key(var), a});
+      items.push_back({as_key(var), a});
     } else {
       // Most expressions grow a few terms at a time: start with room for 4.
       if (items.capacity() == 0) items.reserve(4);
-      items.insert(items.begin() + static_cast<std::ptrdiff_t>(pos), {serial, as_key(var), a});
+      items.insert(items.begin() + static_cast<std::ptrdiff_t>(pos), {as_key(var), a});
     }
     Py_INCREF(var);
   }
@@ -86,10 +86,10 @@ struct linmap {
   void erase(size_t k) {
     PyObject *obj = as_obj(items[k].var);
     if (index) {
-      index->erase(items[k].serial);
+      index->erase(var_serial(items[k].var));
       if (k + 1 != items.size()) {
         items[k] = items.back();
-        (*index)[items[k].serial] = k;
+        (*index)[var_serial(items[k].var)] = k;
       }
       items.pop_back();
     } else {
@@ -215,7 +215,7 @@ void linmap_iter_free(linmap_cursor **cursor) {
   *cursor = nullptr;
 }
 
-int linmap_copy(linmap **out, const linmap *src) {
+int linmap_copy(linmap **out, const linmap *src, size_t extra) {
   if (out == nullptr) return -1;
   *out = nullptr;
   if (src == nullptr) return -1;
@@ -223,7 +223,8 @@ int linmap_copy(linmap **out, const linmap *src) {
   linmap *copy = new (std::nothrow) linmap();
   if (copy == nullptr) return -1;
   try {
-    copy->items = src->items;
+    copy->items.reserve(src->items.size() + extra);
+    copy->items.assign(src->items.begin(), src->items.end());
   } catch (...) {
     delete copy;
     return -1;

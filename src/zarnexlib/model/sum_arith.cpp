@@ -9,9 +9,16 @@ using namespace zrn_expr;
 
 namespace {
 
-// A new expression f_a*a + f*b for operands of degree <= 2.
+// Linear terms that b brings to a sum (at most).
+size_t linear_terms(PyObject *b) {
+  if (expression_Check(b)) return linmap_size(as_ex(b)->linear);
+  return var_Check(b) || linterm_Check(b) ? 1 : 0;
+}
+
+// A new expression f_a*a + f*b for operands of degree <= 2, its linear part
+// allocated once for both.
 PyObject *sum_as_expression(PyObject *a, double fa, PyObject *b, double f) {
-  PyRef out(expression_copy(a, fa));
+  PyRef out(expression_copy(a, fa, linear_terms(b)));
   if (!out) return nullptr;
   if (expression_merge(as_ex(out.get()), b, f) != 0) return nullptr;
   return out.release();

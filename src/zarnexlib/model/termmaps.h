@@ -25,10 +25,9 @@
 struct linmap;
 struct linmap_cursor;
 
-// One entry: the variable's serial beside the variable (borrowed from the
-// map) and its coefficient.
+// One entry: the variable (borrowed from the map; its serial, which orders
+// the entries, is read from it) and its coefficient.
 struct linmap_item {
-  uint64_t serial;
   var_s *var;
   double coef;
 };
@@ -56,9 +55,9 @@ void linmap_iter_free(linmap_cursor **cursor);
 // until the map next changes; null and 0 for a null map.  No allocation:
 // the walk of choice in loops.
 const linmap_item *linmap_items(const linmap *m, size_t *n);
-// A new map with the same entries in *out (one new reference per variable);
-// -1 and *out null on failure.
-int linmap_copy(linmap **out, const linmap *src);
+// A new map with the same entries in *out (one new reference per variable),
+// with room for `extra` more entries; -1 and *out null on failure.
+int linmap_copy(linmap **out, const linmap *src, size_t extra = 0);
 // Releases every variable, destroys the map, nulls the handle (null-safe).
 void linmap_free(linmap **handle);
 

@@ -110,6 +110,8 @@ constexpr int kNlObjSense = 12146, kNlConsoleLog = 12415, kNlPostsolve = 12420,
 constexpr int kNlIterations = 12001, kNlSolver = 12200;
 constexpr int kNlKktPrimal = 12180, kNlKktStationarity = 12181, kNlKktComplementarity = 12182,
               kNlKktMet = 12183, kNlValidSumInf = 12184, kNlValidScaledInf = 12185;
+constexpr int kNlInnerMaxIter = 12700, kNlInnerFeasTol = 12701, kNlInnerOptTol = 12702,
+              kNlInnerAlgorithm = 12703;
 // successive linear programming (nl/slp.cpp)
 constexpr int kSlpStepBound = 12250, kSlpMinStepBound = 12251, kSlpStepGrow = 12252, kSlpStepShrink = 12253,
               kSlpAcceptRatio = 12254, kSlpPenalty = 12255, kSlpPenaltyGrow = 12256, kSlpMaxPenalty = 12257,

@@ -48,6 +48,24 @@ class EngineRows {
   }
   void push_back(Row r) { own_.push_back(std::move(r)); }
 
+  // Walks the rows in order (reading only).
+  class const_iterator {
+   public:
+    const_iterator(const EngineRows *rows, size_t i) : rows_(rows), i_(i) {}
+    const Row &operator*() const { return (*rows_)[i_]; }
+    const_iterator &operator++() {
+      ++i_;
+      return *this;
+    }
+    bool operator==(const const_iterator &o) const { return i_ == o.i_; }
+
+   private:
+    const EngineRows *rows_;
+    size_t i_;
+  };
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, size()}; }
+
  private:
   void unshare() {
     own_.insert(own_.begin(), base_->begin(), base_->begin() + static_cast<std::ptrdiff_t>(nbase_));

@@ -211,7 +211,7 @@ void storeRun(Problem &p, const EngineModel &m, const EngineResult &r, bool mip,
   p.setIntAttrib(ca::kSimplexIters, *simplexTotal);
   p.setIntAttrib(ca::kBarrierIters, *barrierTotal);
   p.setIntAttrib(ca::kNodes, *nodesTotal);
-  p.setIntAttrib(ca::kActiveNodes, 0);
+  p.setIntAttrib(ca::kActiveNodes, r.activeNodes);
   p.setIntAttrib(ca::kMipSolutions, r.mipSolutions);
   p.setDblAttrib(ca::kSolveTime, *timeTotal);
   p.setDblAttrib(ca::kMaxPrimalInfeas, r.maxPrimalInfeas);

@@ -70,6 +70,7 @@ struct EngineResult {
   double objective = 0.0, bestBound = 0.0, gap = 0.0;
   double maxPrimalInfeas = 0.0, maxDualInfeas = 0.0;
   int64_t simplexIters = 0, barrierIters = 0, nodes = 0;
+  int64_t activeNodes = 0;  // nodes left open when a branch-and-bound stopped
   int mipSolutions = 0;
   double time = 0.0;
 };
@@ -127,8 +128,9 @@ class NodeLp {
     int64_t iterations = 0;
   };
   // timeLimit: seconds this solve may take (ZRNX_INFINITY: none);
-  // iterLimit >= 0: at most this many simplex iterations (then Stopped with
-  // stop_iterlimit, objective the dual simplex's bound so far).
+  // At most iterLimit simplex iterations (negative: the problem's ITERLIMIT),
+  // then Stopped with stop_iterlimit, the objective the dual simplex's bound
+  // so far.
   Outcome solve(double timeLimit, int64_t iterLimit = -1);
   // The last solve's primal values and row activities (engine columns/rows).
   const std::vector<double> &x() const;

@@ -653,8 +653,8 @@ NodeLp::Outcome NodeLp::solve(double timeLimit, int64_t iterLimit) {
   Highs_setDoubleOptionValue(h, "time_limit",
                              timeLimit >= kInf ? std::numeric_limits<double>::infinity()
                                                : Highs_getRunTime(h) + std::max(timeLimit, 0.0));
-  Highs_setIntOptionValue(h, "simplex_iteration_limit",
-                          static_cast<HighsInt>(iterLimit >= 0 ? std::min<int64_t>(iterLimit, INT_MAX) : INT_MAX));
+  if (iterLimit < 0) iterLimit = impl_->prob.intControl(ca::kIterLimit);
+  Highs_setIntOptionValue(h, "simplex_iteration_limit", static_cast<HighsInt>(std::min<int64_t>(iterLimit, INT_MAX)));
   impl_->ctx.stopReason = 0;
   Highs_run(h);
   out.iterations = std::max<int64_t>(intInfo(h, "simplex_iteration_count"), 0);

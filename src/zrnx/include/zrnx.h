@@ -238,12 +238,25 @@ ZRNX_API int ZRNLsetcbmessage(ZRNLprob nlprob, ZRNLmessagecb cb, void *data);
    as a user stop), checktime (at the engine's interrupt checks; nonzero
    return stops the solve with stop_user), beforeobjective and
    afterobjective (around the run of each objective of a sequence; after
-   it, that run's results are readable).  The others can be registered but
-   do not fire yet: the node events (chgbranchobject, infnode, newnode,
-   nodecutoff, nodelpsolved, optnode, prenode) and preintsol, cutlog,
-   gapnotify, mipthread, destroymt, usersolnotify fire only once the
-   library's own tree search exists; bariteration, barlog and lplog once the
-   engine path serves them.  A callback may not solve its own problem (the
+   it, that run's results are readable).  The node events (chgbranchobject,
+   infnode, newnode, nodecutoff, nodelpsolved, optnode, prenode) and
+   preintsol, gapnotify and usersolnotify fire in the library's own
+   branch-and-bound, which solves a MIP instead of the engine's MIP when a
+   node event has a callback, the problem has branching directives
+   (ZRNXloaddirs), or the control TREESEARCH (8900) is 1 (-1: never); it
+   fires intsol, miplog and checktime too.  There, while a callback runs,
+   ZRNXgetlpsol reads the node's LP solution, ZRNXgetmipsol the incumbent
+   (the candidate in preintsol), and the attributes NODES, ACTIVENODES,
+   CURRENTNODE (1040), NODEDEPTH (1041, the root at 1), BESTBOUND,
+   MIPOBJVAL, LPOBJVAL, MIPSOLUTIONS and MIPGAP the running search.  It
+   honours TIMELIMIT, MAXNODES, MIPSOLLIMIT, MIPRELGAP, MIPABSGAP, CUTOFF,
+   INTTOL, FEASTOL, OPTTOL, ITERLIMIT (per node LP), OUTPUT and the
+   GAPNOTIFY targets (8901-8904); not PRESOLVE, HEURISTICEFFORT, THREADS,
+   RANDOMSEED or MIPDETECTSYMMETRY, and not quadratic objectives or rows
+   (the solve fails).  The order of the events and what their out-arguments
+   do: src/zrnx/tree/search.hpp.  cutlog, mipthread and destroymt are not
+   fired; bariteration, barlog and lplog not until the engine path serves
+   them.  A callback may not solve its own problem (the
    inner solve fails) nor change it (the solve fails). */
 typedef void (*ZRNXbariterationcb)(ZRNXprob prob, void *data, int *action);
 typedef int (*ZRNXbarlogcb)(ZRNXprob prob, void *data);

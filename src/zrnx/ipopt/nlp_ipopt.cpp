@@ -136,10 +136,7 @@ NlpResult solveWithIpopt(NlpModel &model, const std::vector<double> &x0, const N
                                    0, evalF, evalG, evalGradF, evalJacG, evalH));
   h.quiet();
   if (opt.maxIterations > 0) h.integer("max_iter", opt.maxIterations);
-  // Ipopt's own measure of optimality is scaled and relative to the
-  // multipliers; a hundredth of the tolerance brings the objective within
-  // it on every test problem (and costs one or two iterations).
-  h.num("tol", opt.optTol * 1e-2);
+  h.num("tol", opt.optTol);
   h.num("constr_viol_tol", opt.feasTol);
 
   Run run{&model, &opt, model.objsense < 0 ? -1.0 : 1.0, std::chrono::steady_clock::now()};
@@ -218,6 +215,13 @@ NlpResult solveWithIpopt(NlpModel &model, const std::vector<double> &x0, const N
       res.outcome = run.evalFailures > 0 && !res.feasible ? NlpOutcome::Error : NlpOutcome::Stopped;
       break;
     default: res.outcome = NlpOutcome::Error; break;
+  }
+  // A feasible point whose objective is beyond the library's infinity shows
+  // an unbounded objective, however the run ended (the cube of a growing
+  // column ends Ipopt's step computation before the iterates reach 1e20).
+  if (res.feasible && run.sense * res.objective <= -kInf && status != User_Requested_Stop) {
+    res.outcome = NlpOutcome::Unbounded;
+    why = "the objective is unbounded";
   }
   if (res.outcome == NlpOutcome::Error && run.evalFailures > 0)
     why = "the model could not be evaluated: " + run.evalError;

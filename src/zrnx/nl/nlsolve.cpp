@@ -14,15 +14,10 @@
 #include "highs/engine.hpp"
 #include "nl/nlpmodel.hpp"
 #include "nl/objrow.hpp"
+#include "nl/slp.hpp"
 #include "nl/nlsolver.hpp"
 
 namespace zrnx::nl {
-
-// The successive linear programming solver is a part of the library of its
-// own: until it is linked in, this reference stays null and choosing it is
-// refused.
-NlpResult solveWithSlp(NlpModel &model, const std::vector<double> &x0, const NlpRunOptions &opt)
-    __attribute__((weak));
 
 namespace {
 
@@ -30,6 +25,8 @@ constexpr double kInf = ZRNX_INFINITY;
 
 // Values of the nonlinear solver control.
 enum NlSolverChoice : int { kNlAuto = 0, kNlSlp = 1, kNlInteriorPoint = 2 };
+// Values of the inner algorithm control.
+enum InnerAlgorithm : int { kInnerAuto = 0, kInnerInteriorPoint = 1, kInnerActiveSet = 2 };
 // Values of the nonlinear status (the nlp_* constants).
 enum NlStatusValue : int {
   kNlpUnstarted = 0, kNlpLocallyOptimal = 1, kNlpGloballyOptimal = 2, kNlpLocallyInfeasible = 3,
@@ -111,9 +108,9 @@ void solveNonlinear(Problem &p, const char *flags) {
 
   const int choice = static_cast<int>(nl.values[caIndex(findCa(ca::kNlSolver))].i);
   const bool slp = choice == kNlSlp;
-  if (slp && !solveWithSlp)
-    fail(kErrUnsupported, "ZRNXoptimize: successive linear programming is not supported yet (nonlinear solver %d); "
-                          "choose 0 (automatic) or 2 (interior point)", choice);
+  if (!slp && nl.values[caIndex(findCa(ca::kNlInnerAlgorithm))].i == kInnerActiveSet)
+    fail(kErrUnsupported, "ZRNXoptimize: the active-set inner solver (inner algorithm 2) is not supported yet; "
+                          "choose 0 (automatic) or 1 (interior point)");
 
   p.resetResults();
   p.results.clearSolution();
@@ -122,15 +119,29 @@ void solveNonlinear(Problem &p, const char *flags) {
   nlSlot(nl, ca::kNlObjVal).d = 0.0;
   nlSlot(nl, ca::kNlIterations).i = 0;
 
+  // From here on formulas are evaluated, and user functions may run long:
+  // SIGINT stops the run instead of the process.
+  SigintGuard guard;
   std::unique_ptr<NlpModel> model = NlpModel::build(p);
   const std::vector<double> x0 = startingPoint(p, *model);
 
+  auto intCtl = [&nl](int id) { return nl.values[caIndex(findCa(id))].i; };
+  auto dblCtl = [&nl](int id) { return nl.values[caIndex(findCa(id))].d; };
   NlpRunOptions opt;
-  const double limit = std::min(p.dblControl(ca::kTimeLimit), nl.values[caIndex(findCa(ca::kNlTimeLimit))].d);
+  const double limit = std::min(p.dblControl(ca::kTimeLimit), dblCtl(ca::kNlTimeLimit));
   if (limit < kInf) opt.timeLimit = std::max(limit, 1e-9);  // 0 in the options means none
-  opt.maxIterations = static_cast<int>(nl.values[caIndex(findCa(ca::kNlIterLimit))].i);
-  opt.feasTol = nl.values[caIndex(findCa(ca::kNlFeasTol))].d;
-  opt.optTol = nl.values[caIndex(findCa(ca::kNlOptTol))].d;
+  opt.maxIterations = static_cast<int>(intCtl(ca::kNlIterLimit));
+  opt.feasTol = dblCtl(ca::kNlFeasTol);
+  opt.optTol = dblCtl(ca::kNlOptTol);
+  if (!slp) {
+    // The interior point is the inner local solver: its own list of
+    // controls tightens the common iteration limit and optimality
+    // tolerance.  Feasibility stays judged by the common tolerance: a
+    // point within a relative 1e-8 of a bound (as Ipopt leaves it) is put
+    // back inside, which may cost a row that much.
+    opt.maxIterations = static_cast<int>(std::min<int64_t>(opt.maxIterations, intCtl(ca::kNlInnerMaxIter)));
+    opt.optTol = std::min(opt.optTol, dblCtl(ca::kNlInnerOptTol));
+  }
   opt.stopRequested = [&p] { return stopRequested(p); };
   // The log goes through the message handlers as that of every solve (the
   // module turns the nonlinear component's own console log off).
@@ -140,13 +151,17 @@ void solveNonlinear(Problem &p, const char *flags) {
   const auto started = std::chrono::steady_clock::now();
   NlpResult r;
   {
-    SigintGuard guard;
-    // The objective's transfer column goes, when it can (nl/objrow.hpp).
-    std::unique_ptr<ObjectiveRowModel> reduced = ObjectiveRowModel::make(*model, p);
-    NlpModel &solved = reduced ? *reduced : *model;
-    const std::vector<double> start = reduced ? reduced->reduce(x0) : x0;
-    r = slp ? solveWithSlp(solved, start, opt) : solveWithIpopt(solved, start, opt);
-    if (reduced) reduced->expand(r);
+    if (slp) {
+      // It recomputes determined columns (the transfer column among them)
+      // from their rows itself.
+      r = solveWithSlp(*model, x0, opt, slpSettings(nl));
+    } else {
+      // The objective's transfer column goes, when it can (nl/objrow.hpp).
+      std::unique_ptr<ObjectiveRowModel> reduced = ObjectiveRowModel::make(*model, p);
+      NlpModel &solved = reduced ? *reduced : *model;
+      r = solveWithIpopt(solved, reduced ? reduced->reduce(x0) : x0, opt);
+      if (reduced) reduced->expand(r);
+    }
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 

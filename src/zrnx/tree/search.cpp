@@ -134,6 +134,11 @@ class Search {
   bool gapReached();
   void gapNotify();
   void logLine(bool force);
+  // A line to the problem's message callbacks (which may not solve it).
+  void say(int type, const std::string &text) {
+    CallbackScope in(p_);
+    p_.log(type, text);
+  }
   double elapsed() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
   // Whether an objective value (minimisation sense) cannot beat the cutoff.
   bool cutsOff(double z) const { return z >= cutoffZ_ - 1e-9 * std::max(1.0, std::fabs(cutoffZ_)); }
@@ -402,10 +407,7 @@ void Search::logLine(bool force) {
   if (!force && nodes_ - lastLogNodes_ < kLogEveryNodes) return;
   lastLogNodes_ = nodes_;
   auto emit = [&](const std::string &line) {
-    if (p_.intControl(ca::kOutput)) {
-      CallbackScope in(p_);
-      p_.log(kMsgInfo, line);
-    }
+    if (p_.intControl(ca::kOutput)) say(kMsgInfo, line);
     fire<ZRNXmiplogcb>(kCb_miplog, [&](ZRNXmiplogcb f, void *d) {
       if (f(&p_, d) != 0) userStop_ = true;
     });
@@ -682,7 +684,7 @@ bool Search::branchesOfObject(const zrnx_branchobj &bo, std::vector<ChildSpec> &
         if (c < 0 || c >= userCols_) why = "a row of branch " + std::to_string(b) + " has a column out of range";
   }
   if (!why.empty()) {
-    p_.log(kMsgWarning, "A branching object was not used because " + why + "; the search branches on its own");
+    say(kMsgWarning, "A branching object was not used because " + why + "; the search branches on its own");
     return false;
   }
   out.clear();
@@ -710,19 +712,20 @@ std::vector<Node> Search::makeChildren(Node &nd, double z, const Candidate &c) {
   specs[0].bounds.push_back({c.col, -kInf, c.downUb});
   specs[1].bounds.push_back({c.col, c.upLb, kInf});
   int first = upFirst ? 1 : 0;
-  bool own = true;
 
   // A branching object stored by a callback of this node, then the
   // chgbranchobject callbacks, may replace the search's decision.
+  std::unique_ptr<zrnx_branchobj> stored;
   if (!p_.storedBranchObjects.empty()) {
-    std::unique_ptr<zrnx_branchobj> bo = std::move(p_.storedBranchObjects.front());
+    stored = std::move(p_.storedBranchObjects.front());
     p_.storedBranchObjects.clear();
-    if (branchesOfObject(*bo, specs, first)) own = false;
+    if (!branchesOfObject(*stored, specs, first)) stored.reset();
   }
   if (!p_.callbacks.empty(kCb_chgbranchobject)) {
-    std::unique_ptr<zrnx_branchobj> candidate = candidateObject(c, upFirst);
-    if (!own) candidate.reset();  // the stored object is what the callbacks see
-    zrnx_branchobj *shown = candidate.get();
+    // The callbacks see the decision as it stands: the stored object, else
+    // the search's own.
+    std::unique_ptr<zrnx_branchobj> candidate = stored ? nullptr : candidateObject(c, upFirst);
+    zrnx_branchobj *shown = stored ? stored.get() : candidate.get();
     std::unique_ptr<zrnx_branchobj> replaced;
     fire<ZRNXchgbranchobjectcb>(kCb_chgbranchobject, [&](ZRNXchgbranchobjectcb f, void *d) {
       void *out = nullptr;
@@ -732,9 +735,8 @@ std::vector<Node> Search::makeChildren(Node &nd, double z, const Candidate &c) {
         shown = replaced.get();
       }
     });
-    if (replaced && branchesOfObject(*replaced, specs, first)) own = false;
+    if (replaced) branchesOfObject(*replaced, specs, first);
   }
-  (void)own;
   // Bounds and cuts set for every branch of this node.
   for (ChildSpec &cs : specs) {
     for (size_t k = 0; k < branchBounds_.bndcol.size() && k < branchBounds_.bndtype.size() &&
@@ -1043,6 +1045,9 @@ EngineResult Search::run() {
   const double lo = complete ? (haveInc_ ? incZ_ : kInf) : lowerZ();
   logLine(true);
   r.nodes = nodes_;
+  r.activeNodes = complete ? 0 : static_cast<int64_t>(open_.size());
+  p_.setIntAttrib(ca::kCurrentNode, 0);
+  p_.setIntAttrib(ca::kNodeDepth, 0);
   r.simplexIters = iterations_;
   r.mipSolutions = solutions_;
   r.time = elapsed();
