@@ -5,6 +5,7 @@ import math
 import os
 import pathlib
 import signal
+import time
 
 import pytest
 
@@ -230,3 +231,22 @@ def test_readme_example(capsys):
     assert p.getObjVal() == pytest.approx(g(lo), rel=1e-6)
     assert p.getSolution(x, y) == pytest.approx((lo, 4 / lo), abs=1e-6)
     assert math.exp(lo - 2) + 4 / lo < 5
+
+
+def test_time_limit_stops_a_run_of_slow_evaluations():
+    # Each value takes 20 ms: the limit of 0.1 s falls inside an iteration
+    # (the run needs 21 of them, with several values each).
+    def model(p):
+        x, y = two_free(p)
+
+        def f(a, b):
+            time.sleep(0.02)
+            return rosen(a, b)
+
+        p.setObjective(zx.user(f, x, y))
+        return x, y
+
+    p, status = solve_with(model, nltimelimit=0.1)
+    assert status[0] == SolveStatus.STOPPED
+    assert p.attributes.stopreason == zx.stop_timelimit
+    assert p.attributes.nliterations < 21

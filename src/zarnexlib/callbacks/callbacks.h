@@ -105,6 +105,16 @@ int common_wrapper(ZRNXprob prob, ZRNLprob nlprob, void *entry, int *out, int de
 PyObject *view_borrowed_new(PyObject *view, ZRNXprob handle);
 void view_borrowed_release(PyObject *borrowed);
 
+// Branching objects come from their own type, which installs these functions
+// when it is set up; until then chgbranchobject callbacks stop the solve.
+struct cb_branchobj_hooks {
+  PyObject *(*wrap)(PyObject *view, void *handle);  // NEW branchobj on the handle, for the view
+  bool (*check)(PyObject *obj);                     // is obj a branchobj?
+  void *(*take)(PyObject *obj);  // its handle; the object's handle and problem are cleared
+  void (*drop)(PyObject *obj);   // clears the handle and problem of a wrapper
+};
+void callbacks_set_branchobj_hooks(const cb_branchobj_hooks *hooks);
+
 // The callback members of the problem type (addcb<event>, removecb<event>,
 // copycallbacks, interrupt), ending with a null entry.
 extern PyMethodDef problem_callback_methods[];

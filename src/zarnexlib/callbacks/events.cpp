@@ -16,7 +16,6 @@
 #include <utility>
 #include <vector>
 
-#include "binding/branchobj.h"
 #include "callbacks/callbacks.h"
 #include "module/callib.h"
 #include "module/errors.h"
@@ -109,6 +108,7 @@ constexpr const char *PREINTSOL_MSG =
     "Problem in PreIntSol callback: must return tuple of two elements, both being a number or None.\n";
 constexpr const char *BRANCHOBJ_MSG = "returned object from chgbranchobject() should be a branching object\n";
 
+const cb_branchobj_hooks *branchobj_hooks = nullptr;
 
 PyObject *as_obj(problem_s *p) { return reinterpret_cast<PyObject *>(p); }
 
@@ -185,21 +185,25 @@ void tr_mipthread(ZRNXprob prob, void *entry, ZRNXprob threadprob) {
 void tr_chgbranchobject(ZRNXprob prob, void *entry, void *candidate, void **newobject) {
   cb_invocation in(prob, nullptr, entry, "chgbranchobject()");
   if (!in.ready()) return;
-  // The candidate stays the solver's: its wrapper gives the handle back below.
-  PyRef obranch(branchobj_wrap(in.view(), static_cast<ZRNXbranchobject>(candidate), 1));
+  const cb_branchobj_hooks *hooks = branchobj_hooks;
+  if (hooks == nullptr) {
+    // The solve stops and raises this.
+    PyErr_SetString(zpy_interf_exc, "chgbranchobject callbacks are not supported yet: branching objects are not available");
+    return in.fail();
+  }
+  PyRef obranch(hooks->wrap(in.view(), candidate));
   if (!obranch) return in.fail();
   PyRef extra(PyTuple_Pack(1, obranch.get()));
   PyRef result(extra ? in.call(extra.get()) : nullptr);
   if (!extra) in.fail();
-  if (result && branchobj_Check(result.get())) {
-    // The solver owns the returned object from here (the candidate itself
-    // when it was handed back).
-    ZRNXbranchobject chosen = branchobj_release(result.get());
-    if (newobject != nullptr && chosen != nullptr) *newobject = chosen;
+  if (result && hooks->check(result.get())) {
+    void *chosen = hooks->take(result.get());
+    if (newobject != nullptr) *newobject = chosen;
   } else if (result) {
     in.malformed(BRANCHOBJ_MSG);
   }
-  branchobj_release(obranch.get());
+  // The candidate stays the solver's.
+  hooks->drop(obranch.get());
 }
 
 // None, an integer or a float.
@@ -438,6 +442,8 @@ constexpr int NUM_METHODS = 2 * ZRN_NUM_SOLVER_EVENTS + 2;
 }  // namespace
 
 const cb_event_def &cb_event(int number) { return events[number]; }
+
+void callbacks_set_branchobj_hooks(const cb_branchobj_hooks *hooks) { branchobj_hooks = hooks; }
 
 PyMethodDef problem_callback_methods[NUM_METHODS + 1] = {};
 

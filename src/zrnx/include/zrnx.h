@@ -782,7 +782,10 @@ ZRNX_API int ZRNLprintevalinfo(ZRNLprob nlprob);
    2 feasible, 3 infeasible, 4 unbounded.  Flags: 'p' primal simplex, 'd'
    dual simplex, 'b' barrier, 'n' network (dual simplex); empty or null: the
    LP algorithm control decides.  Result vectors are indexed by the user's
-   columns and rows; an array argument given as null is skipped. */
+   columns and rows; an array argument given as null is skipped.
+   ZRNXoptimize solves a problem with nonlinear formulas with the nonlinear
+   solver (control NLSOLVER of the nonlinear problem): a local optimum is
+   reported with solution status 2 (feasible) and nonlinear status 1. */
 ZRNX_API int ZRNXoptimize(ZRNXprob prob, const char *flags, int *solvestatus, int *solstatus);
 /* The continuous relaxation (integrality, semi-continuity and the binaries
    of rewritten constraints dropped). */

@@ -36,12 +36,26 @@ struct Run {
     if (evalFailures++ == 0) evalError = model->lastEvalError();
     return FALSE;
   }
+
+  // Whether the run must stop: asked from outside, or out of time.  Checked
+  // after each iteration and before each evaluation, so that slow
+  // evaluations (a user function) do not hold a stop back for a whole
+  // iteration; an evaluation refused for it makes Ipopt end soon after.
+  bool stopNow() {
+    if (!stopWhy.empty()) return true;
+    if (opt->stopRequested && opt->stopRequested()) stopWhy = "interrupted";
+    else if (opt->timeLimit > 0.0 &&
+             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() >= opt->timeLimit)
+      stopWhy = "time limit reached";
+    return !stopWhy.empty();
+  }
 };
 
 Run &runOf(UserDataPtr d) { return *static_cast<Run *>(d); }
 
 Bool evalF(Index, Number *x, Bool, Number *f, UserDataPtr d) {
   Run &r = runOf(d);
+  if (r.stopNow()) return FALSE;
   double v = 0.0;
   if (!r.model->objective(x, v)) return r.evaluated(false);
   *f = r.sense * v;
@@ -50,6 +64,7 @@ Bool evalF(Index, Number *x, Bool, Number *f, UserDataPtr d) {
 
 Bool evalGradF(Index n, Number *x, Bool, Number *g, UserDataPtr d) {
   Run &r = runOf(d);
+  if (r.stopNow()) return FALSE;
   if (!r.model->objGradient(x, g)) return r.evaluated(false);
   for (Index j = 0; j < n; ++j) g[j] *= r.sense;
   // Ipopt asks for the gradient at the start and at each accepted point:
@@ -60,6 +75,7 @@ Bool evalGradF(Index n, Number *x, Bool, Number *g, UserDataPtr d) {
 
 Bool evalG(Index, Number *x, Bool, Index, Number *g, UserDataPtr d) {
   Run &r = runOf(d);
+  if (r.stopNow()) return FALSE;
   return r.evaluated(r.model->rows(x, g));
 }
 
@@ -70,6 +86,7 @@ Bool evalJacG(Index, Number *x, Bool, Index, Index, Index *iRow, Index *jCol, Nu
     std::copy(r.model->jacCol.begin(), r.model->jacCol.end(), jCol);
     return TRUE;
   }
+  if (r.stopNow()) return FALSE;
   return r.evaluated(r.model->jacobian(x, values));
 }
 
@@ -81,6 +98,7 @@ Bool evalH(Index, Number *x, Bool, Number objFactor, Index, Number *lambda, Bool
     std::copy(r.model->hessCol.begin(), r.model->hessCol.end(), jCol);
     return TRUE;
   }
+  if (r.stopNow()) return FALSE;
   return r.evaluated(r.model->hessian(x, objFactor * r.sense, lambda, values));
 }
 
@@ -91,15 +109,7 @@ Bool intermediate(Index mode, Index iter, Number obj, Number infPr, Number infDu
   const NlpRunOptions &o = *r.opt;
   try {
     if (o.log) o.log(ipoptIterationLine(mode, iter, r.sense * obj, infPr, infDu, mu));
-    if (o.stopRequested && o.stopRequested()) {
-      r.stopWhy = "interrupted";
-      return FALSE;
-    }
-    if (o.timeLimit > 0.0 &&
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - r.started).count() >= o.timeLimit) {
-      r.stopWhy = "time limit reached";
-      return FALSE;
-    }
+    if (r.stopNow()) return FALSE;
     if (o.onIteration && !r.lastAccepted.empty() && o.onIteration(iter, r.lastAccepted.data())) {
       r.stopWhy = "stopped by the caller";
       return FALSE;
@@ -216,10 +226,15 @@ NlpResult solveWithIpopt(NlpModel &model, const std::vector<double> &x0, const N
       break;
     default: res.outcome = NlpOutcome::Error; break;
   }
+  // A stop ends the run however Ipopt took the evaluations refused for it.
+  if (!run.stopWhy.empty() && status != Solve_Succeeded) {
+    res.outcome = NlpOutcome::Stopped;
+    why = run.stopWhy;
+  }
   // A feasible point whose objective is beyond the library's infinity shows
   // an unbounded objective, however the run ended (the cube of a growing
   // column ends Ipopt's step computation before the iterates reach 1e20).
-  if (res.feasible && run.sense * res.objective <= -kInf && status != User_Requested_Stop) {
+  if (res.feasible && run.sense * res.objective <= -kInf && run.stopWhy.empty()) {
     res.outcome = NlpOutcome::Unbounded;
     why = "the objective is unbounded";
   }
