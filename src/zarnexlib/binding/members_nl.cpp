@@ -30,6 +30,15 @@ PyObject *fill_list(problem_s *p, PyObject *given, const std::vector<T> &items, 
   return list.release();
 }
 
+// The capacity argument at of a capped reader (lo to hi), or hi for the
+// others; false with the member's message raised when it is out of range.
+bool capacity(const member_ctx &c, bool capped, int at, long long lo, long long hi, const char *msg, long long *cap) {
+  *cap = capped ? c.v[at].i : hi;
+  if (*cap >= lo && *cap <= hi) return true;
+  member_interface_error(msg);
+  return false;
+}
+
 }  // namespace
 
 // addcoefs / loadcoefs(rowindex, colindex, factor, fstart, parsed, type,
@@ -65,12 +74,9 @@ PyObject *member_nltokens(problem_s *p, const member_def &m, member_ctx &c) {
   const bool row_only = is(m, "nlpgetformula"), capped = is(m, "getcoefformula");
   const int row = c.idx[0], col = row_only ? -1 : c.idx[1];
   const int parsed = c.v[row_only ? 1 : 2].i;
-  long long cap = MAX_TOKENS;
-  if (capped) {
-    cap = c.v[3].i;
-    if (cap < 0 || cap > MAX_TOKENS)
-      return member_interface_error("Incorrect argument to getcoefformula or excessive buffersize");
-  }
+  long long cap = 0;
+  if (!capacity(c, capped, 3, 0, MAX_TOKENS, "Incorrect argument to getcoefformula or excessive buffersize", &cap))
+    return nullptr;
   double factor = 0.0;
   int ntypes = 0;
   auto read = [&](int maxtypes, int *type, double *value) {
@@ -104,12 +110,10 @@ PyObject *member_nltokens(problem_s *p, const member_def &m, member_ctx &c) {
 PyObject *member_nltext(problem_s *p, const member_def &m, member_ctx &c) {
   const bool row_only = is(m, "nlpgetformulastr"), capped = is(m, "getccoef");
   const int row = c.idx[0], col = row_only ? -1 : c.idx[1];
-  long long cap = MAX_TEXT;
-  if (capped) {
-    cap = c.v[2].i;
-    if (cap < 1 || cap > MAX_TEXT)
-      return member_interface_error("Incorrect argument to getccoef or excessive formula length requested");
-  }
+  long long cap = 0;
+  if (!capacity(c, capped, 2, 1, MAX_TEXT, "Incorrect argument to getccoef or excessive formula length requested",
+                &cap))
+    return nullptr;
   double factor = 0.0;
   int textbytes = 0;
   auto read = [&](char *buf, int maxbytes) {
