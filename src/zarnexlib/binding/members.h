@@ -78,6 +78,7 @@ struct member_ctx {
   int first = 0, last = -1;           // the member's range, when it has one
   long long ri[4] = {};               // scalar results
   double rd[4] = {};
+  ZRNLprob nl = nullptr;              // the problem's nonlinear handle
 
   template <typename T>
   T *a(int k) const {
@@ -122,6 +123,8 @@ struct member_def {
   int (*nlcall)(ZRNLprob nlprob, member_ctx &c) = nullptr;
   // Raised (InterfaceError) instead of the parser's message when parsing fails.
   const char *parse_msg = nullptr;
+  // Works on the nonlinear handle, which must exist.
+  bool needs_nl = false;
 };
 
 // The table (methods_table.cpp) and its size.
@@ -191,3 +194,8 @@ PyObject *member_nl_info(problem_s *p, const member_def &m, member_ctx &c);
 PyObject *member_nl_tolsets(problem_s *p, const member_def &m, member_ctx &c);
 PyObject *member_nl_chgtolset(problem_s *p, const member_def &m, member_ctx &c);
 PyObject *member_nl_gettolset(problem_s *p, const member_def &m, member_ctx &c);
+// Nonlinear coefficients, formulas and checks (members_nl.cpp).
+PyObject *member_nlcoefs(problem_s *p, const member_def &m, member_ctx &c);
+PyObject *member_nltokens(problem_s *p, const member_def &m, member_ctx &c);
+PyObject *member_nltext(problem_s *p, const member_def &m, member_ctx &c);
+PyObject *member_validatevector(problem_s *p, const member_def &m, member_ctx &c);

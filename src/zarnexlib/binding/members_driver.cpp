@@ -173,6 +173,9 @@ PyObject *member_run(int i, PyObject *self, PyObject *args, PyObject *kwargs) {
   }
   const parse_info &pi = parse_infos()[static_cast<size_t>(i)];
   member_ctx c;
+  c.nl = p->nlprob;
+  if (m.needs_nl && c.nl == nullptr)
+    return member_interface_error("The nonlinear component is not started for this problem");
   if (!parse(m, pi, args, kwargs, c)) {
     if (m.parse_msg) {
       PyErr_Clear();

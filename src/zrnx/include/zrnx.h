@@ -830,6 +830,94 @@ ZRNX_API int ZRNLrestore(ZRNLprob nlprob, const char *probname, const char *flag
    writes nothing. */
 ZRNX_API int ZRNLwriteslxsol(ZRNLprob nlprob, const char *filename, const char *flags);
 
+/* ---- nonlinear coefficients and formulas: single changes, text, evaluation --
+   Formula text: infix with + - * / ^, unary minus, brackets, numbers,
+   columns by name and functions by name with bracketed arguments separated
+   by commas (internal functions in any case, user functions by their exact
+   name): "x * y ^ 2 + EXP(z)".  Text written by the library reads back as
+   the same tokens.  String outputs follow copyOut's rule: a buffer of
+   maxbytes (cut to fit, always terminated), textbytes receives the full
+   length + 1; a null buffer gives the length only.
+   The coefficient (row, col) of the change calls is the last added one of
+   that row and column; it becomes factor * formula, or is added when there
+   is none.  A null factor keeps the factor (1 for a new coefficient); a null
+   formula (or none of its tokens) keeps the formula (the coefficient must exist
+   then).  A formula in
+   tokens is ntypes tokens, the last of them its end token. */
+ZRNX_API int ZRNLchgcoef(ZRNLprob nlprob, int row, int col, const double *factor, int parsed, int ntypes,
+                         const int *type, const double *value);
+ZRNX_API int ZRNLchgccoef(ZRNLprob nlprob, int row, int col, const double *factor, const char *formula);
+ZRNX_API int ZRNLgetccoef(ZRNLprob nlprob, int row, int col, double *factor, char *formula, int maxbytes,
+                          int *textbytes);
+/* Values at the current point: the last solution, or without one the
+   initial values of the variable records (0 for other columns).  A
+   coefficient evaluates to factor * x_col * formula (without x_col when it
+   has no column). */
+ZRNX_API int ZRNLevaluatecoef(ZRNLprob nlprob, int row, int col, double *value);
+ZRNX_API int ZRNLevaluateformula(ZRNLprob nlprob, int parsed, int ntypes, const int *type, const double *value,
+                                 double *result);
+/* The same on the problem's handle (its nonlinear problem must exist). */
+ZRNX_API int ZRNXslpchgcoef(ZRNXprob prob, int row, int col, const double *factor, int parsed, int ntypes,
+                            const int *type, const double *value);
+ZRNX_API int ZRNXslpchgcoefstr(ZRNXprob prob, int row, int col, const double *factor, const char *formula);
+ZRNX_API int ZRNXslpgetcoefformula(ZRNXprob prob, int row, int col, double *factor, int parsed, int maxtypes,
+                                   int *ntypes, int *type, double *value);
+ZRNX_API int ZRNXslpgetcoefstr(ZRNXprob prob, int row, int col, double *factor, char *formula, int maxbytes,
+                               int *textbytes);
+/* The formula of a row is its nonlinear part (its linear and quadratic parts
+   stay where they are): the sum of its coefficients factor * x_col *
+   formula, the constant 0 for a row without one.  Changing it replaces all
+   of the row's coefficients by one without a column. */
+ZRNX_API int ZRNXnlpchgformula(ZRNXprob prob, int row, int parsed, int ntypes, const int *type,
+                               const double *value);
+ZRNX_API int ZRNXnlpchgformulastr(ZRNXprob prob, int row, const char *formula);
+ZRNX_API int ZRNXnlpgetformula(ZRNXprob prob, int row, int parsed, int maxtypes, int *ntypes, int *type,
+                               double *value);
+ZRNX_API int ZRNXnlpgetformulastr(ZRNXprob prob, int row, char *formula, int maxbytes, int *textbytes);
+
+/* ---- nonlinear solving and analysis -------------------------------------------
+   ZRNLnlpoptimize solves as ZRNXoptimize does.  ZRNLconstruct builds the
+   model (compiles every formula) and sets state bit 0.  ZRNLcascadeorder logs
+   the order in which determined columns (variable records with a
+   determining row) are computed, failing on a cycle; ZRNLcascade computes
+   them in that order at the current point from their equality rows, in which
+   they must enter linearly, into the records' values.  ZRNLreinitialize
+   returns to the state before any solve (records' values to their initial
+   values, histories, convergence marks and deltas cleared, results and the
+   nonlinear status reset); ZRNLsetcurrentiv makes the solution the initial
+   values.  ZRNLpresolve, ZRNLscaling, ZRNLupdatelinearization and
+   ZRNLfixpenalties are not supported yet.
+   Checks (rows and bounds reached within the feasibility tolerance, 12101):
+   ZRNLvalidatevector: at x (one value per column), the sum of violations of
+   rows and bounds, the same with each row's violation divided by max(1, its
+   largest |derivative|), and the objective.  ZRNLvalidate: the same at the
+   solution into attributes 12184, 12185, with a log line; ZRNLvalidaterow
+   logs one row at the solution.  ZRNLvalidatekkt: the KKT conditions at the
+   solution with its duals (d objective / d row bound) and reduced costs
+   (mode 0; mode 1 computes the reduced costs g - J'y from the duals, and
+   updatemult 1 stores them); the largest primal violation, stationarity
+   residual and sign/complementarity violation go into attributes 12180,
+   12181, 12182, and 12183 is 1 when primal <= feasibility tolerance and the
+   others <= violtarget * max(1, largest |objective derivative|) (violtarget
+   <= 0: the optimality tolerance, 12102); respectbasis must be 0. */
+ZRNX_API int ZRNLnlpoptimize(ZRNLprob nlprob, const char *flags);
+ZRNX_API int ZRNLconstruct(ZRNLprob nlprob);
+ZRNX_API int ZRNLpresolve(ZRNLprob nlprob);
+ZRNX_API int ZRNLscaling(ZRNLprob nlprob);
+ZRNX_API int ZRNLcascade(ZRNLprob nlprob);
+ZRNX_API int ZRNLcascadeorder(ZRNLprob nlprob);
+ZRNX_API int ZRNLreinitialize(ZRNLprob nlprob);
+ZRNX_API int ZRNLsetcurrentiv(ZRNLprob nlprob);
+ZRNX_API int ZRNLupdatelinearization(ZRNLprob nlprob);
+ZRNX_API int ZRNLfixpenalties(ZRNLprob nlprob, int *status);
+ZRNX_API int ZRNLvalidate(ZRNLprob nlprob);
+ZRNX_API int ZRNLvalidatekkt(ZRNLprob nlprob, int mode, int respectbasis, int updatemult, double violtarget);
+ZRNX_API int ZRNLvalidaterow(ZRNLprob nlprob, int row);
+ZRNX_API int ZRNLvalidatevector(ZRNLprob nlprob, const double *x, double *suminf, double *sumscaledinf,
+                                double *objective);
+ZRNX_API int ZRNLprintmemory(ZRNLprob nlprob);
+ZRNX_API int ZRNLprintevalinfo(ZRNLprob nlprob);
+
 /* ---- solving, results and the control of a run ----------------------------
    Statuses use the values of the module constants: solve status 0 unstarted,
    1 stopped, 2 failed, 3 completed; solution status 0 not found, 1 optimal,
