@@ -11,9 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/problem.hpp"
 #include "test_lib_solve_util.hpp"
-#include "tree/treeapi.hpp"
 
 using namespace solvetest;
 
@@ -285,6 +283,33 @@ TEST(Tree, RandomMipsAgreeWithTheEngine) {
   EXPECT_GT(optimal, kSeeds / 3);
 }
 
+// Rows marked as delayed rows or model cuts stay out of the node LPs until
+// violated: the optimum is the same.
+TEST(Tree, DelayedRowsAndModelCutsKeepTheOptimum) {
+  struct Case {
+    const char *name;
+    Model (*model)();
+    double known;
+    bool delayed;
+  } cases[] = {{"delayed capacity row", knapsack, knapsackOptimum(), true},
+               {"cover rows as model cuts", setCover, setCoverOptimum(), false}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Prob p;
+    const Model m = c.model();
+    load(p, m);
+    std::vector<int> rows(m.rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<int>(i);
+    const int n = static_cast<int>(rows.size());
+    ASSERT_EQ(c.delayed ? ZRNXloaddelayedrows(p, n, rows.data()) : ZRNXloadmodelcuts(p, n, rows.data()), 0)
+        << probError(p);
+    ASSERT_EQ(ZRNXsetintcontrol(p, kTreeSearch, 1), 0);
+    ASSERT_EQ(ZRNXmipoptimize(p, ""), 0) << probError(p);
+    EXPECT_EQ(intAttr(p, kMipStatus), kMipOptimal);
+    EXPECT_NEAR(dblAttr(p, kMipObj), c.known, 1e-9);
+  }
+}
+
 // ---- events --------------------------------------------------------------------
 
 struct Event {
@@ -467,15 +492,13 @@ bool addCapacityIfBroken(ZRNXprob p, const std::vector<double> &x) {
   double w = 0;
   for (size_t j = 0; j < x.size(); ++j) w += kWeight[j] * x[j];
   if (w <= kCapacity + 1e-6) return false;
-  zrnx::tree::CutRow row;
-  row.sense = 'L';
-  row.rhs = kCapacity;
-  for (size_t j = 0; j < x.size(); ++j) {
-    row.cols.push_back(static_cast<int>(j));
-    row.vals.push_back(kWeight[j]);
-  }
-  EXPECT_NE(p->node, nullptr);
-  if (p->node) p->node->addCuts({row}, {});
+  std::vector<int> cols(x.size());
+  for (size_t j = 0; j < x.size(); ++j) cols[j] = static_cast<int>(j);
+  const int type = 0;
+  const char sense = 'L';
+  const double rhs = kCapacity;
+  const int64_t start[] = {0, static_cast<int64_t>(x.size())};
+  EXPECT_EQ(ZRNXaddcuts64(p, 1, &type, &sense, &rhs, start, cols.data(), kWeight.data()), 0) << probError(p);
   return true;
 }
 void lazyOptnode(ZRNXprob p, void *d, int *) {
@@ -519,21 +542,20 @@ void ownBranching(ZRNXprob p, void *d, void *candidate, void **newobject) {
   auto *b = static_cast<Brancher *>(d);
   ++b->calls;
   EXPECT_NE(candidate, nullptr);
-  const auto *cand = static_cast<const zrnx_branchobj *>(candidate);
-  EXPECT_EQ(cand->branches.size(), 2u);
+  int branches = 0;
+  EXPECT_EQ(ZRNX_bo_getbranches(static_cast<ZRNXbranchobject>(candidate), &branches), 0);
+  EXPECT_EQ(branches, 2);
   std::vector<double> x(kValue.size());
   ASSERT_EQ(ZRNXgetlpsol(p, x.data(), nullptr, nullptr, nullptr), 0) << probError(p);
   for (size_t j = 0; j < x.size(); ++j) {
     if (x[j] < 1e-6 || x[j] > 1 - 1e-6) continue;
-    auto *bo = new zrnx_branchobj;
-    bo->prob = p;
-    bo->branches.resize(2);
-    bo->branches[0].bndtype = {'L'};
-    bo->branches[0].bndcol = {static_cast<int>(j)};
-    bo->branches[0].bndval = {1.0};
-    bo->branches[1].bndtype = {'U'};
-    bo->branches[1].bndcol = {static_cast<int>(j)};
-    bo->branches[1].bndval = {0.0};
+    ZRNXbranchobject bo = nullptr;
+    ASSERT_EQ(ZRNX_bo_create(&bo, p, 1), 0) << globalError();
+    const int col = static_cast<int>(j);
+    const double one = 1.0, zero = 0.0;
+    EXPECT_EQ(ZRNX_bo_addbranches(bo, 2), 0);
+    EXPECT_EQ(ZRNX_bo_addbounds(bo, 0, 1, "L", &col, &one), 0);
+    EXPECT_EQ(ZRNX_bo_addbounds(bo, 1, 1, "U", &col, &zero), 0);
     *newobject = bo;  // the search owns it now
     ++b->replaced;
     return;

@@ -78,6 +78,7 @@ struct member_ctx {
   int first = 0, last = -1;           // the member's range, when it has one
   long long ri[4] = {};               // scalar results
   double rd[4] = {};
+  ZRNLprob nl = nullptr;              // the problem's nonlinear handle
 
   template <typename T>
   T *a(int k) const {
@@ -117,8 +118,13 @@ struct member_def {
   const char *example = nullptr;
   const char *related = nullptr;
   const char *returns = nullptr;  // the result as the Synopsis shows it ("x, slack = ")
-  // Raised as InterfaceError instead of the parser's message when parsing fails.
+  // Members of the nonlinear problem: their library call, made on the
+  // problem's nonlinear handle instead of `call`.
+  int (*nlcall)(ZRNLprob nlprob, member_ctx &c) = nullptr;
+  // Raised (InterfaceError) instead of the parser's message when parsing fails.
   const char *parse_msg = nullptr;
+  // Works on the nonlinear handle, which must exist.
+  bool needs_nl = false;
 };
 
 // The table (methods_table.cpp) and its size.
@@ -184,3 +190,16 @@ PyObject *member_getcutslack(problem_s *p, const member_def &m, member_ctx &c);
 PyObject *member_storebounds(problem_s *p, const member_def &m, member_ctx &c);
 PyObject *member_setbranchbounds(problem_s *p, const member_def &m, member_ctx &c);
 PyObject *member_strongbranchcb(problem_s *p, const member_def &m, member_ctx &c);
+// Nonlinear variables, derivative columns, rows and tolerance sets (members_nlvars.cpp).
+int member_nl_ready(problem_s *p);  // 0, or -1 with an error when the problem has no nonlinear handle
+PyObject *member_nl_chgvar(problem_s *p, const member_def &m, member_ctx &c);
+PyObject *member_nl_getvar(problem_s *p, const member_def &m, member_ctx &c);
+PyObject *member_nl_info(problem_s *p, const member_def &m, member_ctx &c);
+PyObject *member_nl_tolsets(problem_s *p, const member_def &m, member_ctx &c);
+PyObject *member_nl_chgtolset(problem_s *p, const member_def &m, member_ctx &c);
+PyObject *member_nl_gettolset(problem_s *p, const member_def &m, member_ctx &c);
+// Nonlinear coefficients, formulas and checks (members_nl.cpp).
+PyObject *member_nlcoefs(problem_s *p, const member_def &m, member_ctx &c);
+PyObject *member_nltokens(problem_s *p, const member_def &m, member_ctx &c);
+PyObject *member_nltext(problem_s *p, const member_def &m, member_ctx &c);
+PyObject *member_validatevector(problem_s *p, const member_def &m, member_ctx &c);

@@ -173,8 +173,11 @@ PyObject *member_run(int i, PyObject *self, PyObject *args, PyObject *kwargs) {
   }
   const parse_info &pi = parse_infos()[static_cast<size_t>(i)];
   member_ctx c;
+  c.nl = p->nlprob;
+  if (m.needs_nl && c.nl == nullptr)
+    return member_interface_error("The nonlinear component is not started for this problem");
   if (!parse(m, pi, args, kwargs, c)) {
-    if (m.parse_msg != nullptr) {
+    if (m.parse_msg) {
       PyErr_Clear();
       return member_interface_error(m.parse_msg);
     }
@@ -232,6 +235,7 @@ PyObject *member_run(int i, PyObject *self, PyObject *args, PyObject *kwargs) {
       return member_interface_error(m.empty_msg);
   }
 
+  if (m.nlcall != nullptr && member_nl_ready(p) != 0) return nullptr;
   if (m.body != nullptr) return setZrnxErrIfNull(self, m.body(p, m, c));
 
   if (m.query_first && zrnxapi::CallLib(m.call, p->prob, c) != 0) return setZrnxErrIfNull(self, nullptr);
@@ -254,11 +258,11 @@ PyObject *member_run(int i, PyObject *self, PyObject *args, PyObject *kwargs) {
   if (m.long_run) {
     SolveMark mark(p);
     setSigIntHandler();
-    rc = zrnxapi::CallLib(m.call, p->prob, c);
+    rc = m.nlcall ? zrnxapi::CallLib(m.nlcall, p->nlprob, c) : zrnxapi::CallLib(m.call, p->prob, c);
     resetSigIntHandler();
     problem_raise_solve_error(p);
   } else {
-    rc = zrnxapi::CallLib(m.call, p->prob, c);
+    rc = m.nlcall ? zrnxapi::CallLib(m.nlcall, p->nlprob, c) : zrnxapi::CallLib(m.call, p->prob, c);
   }
   if (rc != 0 || PyErr_Occurred()) return setZrnxErrIfNull(self, nullptr);
 

@@ -28,6 +28,15 @@ struct cb_event_def {
 };
 const cb_event_def &cb_event(int number);
 
+// One event of the nonlinear problem (22 to 43): its name and its library
+// registration with the event's trampoline (nl_events.cpp).
+struct cb_nl_event_def {
+  int number;
+  const char *name;
+  int (*set)(ZRNLprob nlprob, void *entry);
+};
+const cb_nl_event_def &cb_nl_event(int number);
+
 // Registers callable with data and priority for the event: 0; the library's
 // nonzero code (its message is the problem's last error); or -1 with an
 // error set.
@@ -118,3 +127,14 @@ void callbacks_set_branchobj_hooks(const cb_branchobj_hooks *hooks);
 // The callback members of the problem type (addcb<event>, removecb<event>,
 // copycallbacks, interrupt), ending with a null entry.
 extern PyMethodDef problem_callback_methods[];
+// The members setcb<event> of the nonlinear events, ending with a null entry.
+extern PyMethodDef problem_nl_callback_methods[];
+
+// The member that registers a callable for an event: (callback, data=None,
+// priority=0), InterfaceError "Cannot add callback" for bad arguments.
+PyObject *callback_add_member(PyObject *self, PyObject *args, PyObject *kwargs, int event);
+// A callback member's docstring in the layout of the other members.
+#include <string>
+std::string callback_member_doc(const std::string &sig, const std::string &purpose, const std::string &synopsis,
+                                const std::string &arguments, const std::string &example,
+                                const std::string &further, const std::string &related);

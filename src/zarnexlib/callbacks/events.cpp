@@ -288,21 +288,7 @@ static_assert(sizeof(events) / sizeof(events[0]) == ZRN_NUM_SOLVER_EVENTS, "one 
 
 template <int N>
 PyObject *member_addcb(PyObject *self, PyObject *args, PyObject *kwargs) {
-  problem_s *p = reinterpret_cast<problem_s *>(self);
-  if (checkProblemIsInitialized(p) != 0) return nullptr;
-  static const char *kwlist[] = {"callback", "data", "priority", nullptr};
-  PyObject *callback = nullptr, *data = Py_None;
-  long priority = 0;
-  if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O|Ol", const_cast<char **>(kwlist), &callback, &data, &priority) ||
-      !PyCallable_Check(callback)) {
-    PyErr_SetString(zpy_interf_exc, "Cannot add callback");
-    return nullptr;
-  }
-  problem_s *owner = callbacks_owner(p);
-  int rc = callbackInList(owner, N, callback, data, priority);
-  if (rc > 0) return setZrnxErrIfNull(as_obj(owner), nullptr);
-  if (rc < 0) return nullptr;
-  Py_RETURN_NONE;
+  return callback_add_member(self, args, kwargs, N);
 }
 
 template <int N>
@@ -442,6 +428,30 @@ constexpr int NUM_METHODS = 2 * ZRN_NUM_SOLVER_EVENTS + 2;
 }  // namespace
 
 const cb_event_def &cb_event(int number) { return events[number]; }
+
+PyObject *callback_add_member(PyObject *self, PyObject *args, PyObject *kwargs, int event) {
+  problem_s *p = reinterpret_cast<problem_s *>(self);
+  if (checkProblemIsInitialized(p) != 0) return nullptr;
+  static const char *kwlist[] = {"callback", "data", "priority", nullptr};
+  PyObject *callback = nullptr, *data = Py_None;
+  long priority = 0;
+  if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O|Ol", const_cast<char **>(kwlist), &callback, &data, &priority) ||
+      !PyCallable_Check(callback)) {
+    PyErr_SetString(zpy_interf_exc, "Cannot add callback");
+    return nullptr;
+  }
+  problem_s *owner = callbacks_owner(p);
+  int rc = callbackInList(owner, event, callback, data, priority);
+  if (rc > 0) return setZrnxErrIfNull(reinterpret_cast<PyObject *>(owner), nullptr);
+  if (rc < 0) return nullptr;
+  Py_RETURN_NONE;
+}
+
+std::string callback_member_doc(const std::string &sig, const std::string &purpose, const std::string &synopsis,
+                                const std::string &arguments, const std::string &example,
+                                const std::string &further, const std::string &related) {
+  return member_doc(sig, purpose, synopsis, arguments, example, further, related);
+}
 
 void callbacks_set_branchobj_hooks(const cb_branchobj_hooks *hooks) { branchobj_hooks = hooks; }
 

@@ -79,15 +79,30 @@ int callbackInList(problem_s *p, int event, PyObject *callable, PyObject *data, 
     PyErr_SetString(zpy_interf_exc, "Incorrect callback function");
     return -1;
   }
-  if (event >= ZRN_NUM_SOLVER_EVENTS) {
-    PyErr_SetString(zpy_interf_exc, "Callbacks of the nonlinear problem are not supported yet");
+  const bool nonlinear = event >= ZRN_NUM_SOLVER_EVENTS;
+  if (nonlinear && p->nlprob == nullptr) {
+    PyErr_SetString(zpy_solver_exc, "The nonlinear component is not started for this problem");
     return -1;
   }
   release_retired_when_idle();
   PyRef entry(new_entry(p, callable, data ? data : Py_None, priority));
   if (!entry) return -1;
-  int rc = zrnxapi::CallLib(cb_event(event).add, p->prob, static_cast<void *>(entry.get()), clamp_priority(priority));
+  // The nonlinear library takes no priority; the entry keeps it.
+  int rc = nonlinear ? zrnxapi::CallLib(cb_nl_event(event).set, p->nlprob, static_cast<void *>(entry.get()))
+                     : zrnxapi::CallLib(cb_event(event).add, p->prob, static_cast<void *>(entry.get()),
+                                        clamp_priority(priority));
   if (rc != 0) return rc;
+  if (nonlinear) {
+    // Set callbacks are not taken back one by one: the entry must outlive
+    // the nonlinear problem even when the slot cannot hold it.
+    PyObject *&slot = p->callbacks[event];
+    if (slot == nullptr) slot = PyList_New(0);
+    if (slot == nullptr || PyList_Append(slot, entry.get()) != 0) {
+      entry.release();
+      return -1;
+    }
+    return 0;
+  }
   // The slot owns the entry from here; the library holds its address.
   PyObject *&slot = p->callbacks[event];
   if (slot == nullptr) {
@@ -138,7 +153,8 @@ int removeCallback(problem_s *p, int event, PyObject *callable, PyObject *data, 
   }
   int rc = 0;
   for (const PyRef &e : matched) {
-    if (unregister && p->prob != nullptr) {
+    // The nonlinear events are not taken back from the library one by one.
+    if (unregister && p->prob != nullptr && event < ZRN_NUM_SOLVER_EVENTS) {
       rc = zrnxapi::CallLib(cb_event(event).remove, p->prob, static_cast<void *>(e.get()));
       if (rc != 0) break;
     }

@@ -496,7 +496,7 @@ int problem_build_method_table() {
   for (PyMethodDef *family : {problem_lifecycle_methods, problem_control_methods, problem_output_methods,
                                problem_building_methods, problem_objective_methods, problem_solve_methods,
                                problem_file_methods, problem_binding_methods,
-                               problem_callback_methods})
+                               problem_callback_methods, problem_nl_callback_methods})
     for (PyMethodDef *m = family; m->ml_name != nullptr; ++m) all.push_back(*m);
   all.push_back({nullptr, nullptr, 0, nullptr});
   problem_type.tp_methods = all.data();

@@ -286,13 +286,6 @@ ZRNX_EXPORT int ZRNLgetlasterror(ZRNLprob nlprob, int *code, char *text, int max
 
 // ---- per-problem messages -------------------------------------------------
 
-ZRNX_EXPORT int ZRNLsetcbmessage(ZRNLprob nlprob, ZRNLmessagecb cb, void *data) {
-  return callNl(nlprob, [&](NlProblem &nl) {
-    nl.cb = cb;
-    nl.cbData = cb ? data : nullptr;
-  });
-}
-
 ZRNX_EXPORT int ZRNXgetmessagestatus(ZRNXprob prob, int msgcode, int *status) {
   return callProb(prob, [&](Problem &p) {
     auto it = p.messageStatus.find(msgcode);

@@ -78,27 +78,3 @@ ZRNX_EXPORT int ZRNLmsclear(ZRNLprob nlprob) {
     if (nl.ms) nl.ms->clear();
   });
 }
-
-ZRNX_EXPORT int ZRNLsetcbmsjobstart(ZRNLprob nlprob, ZRNLmsjobcb cb, void *data) {
-  return callNl(nlprob, [&](NlProblem &nl) {
-    nl::NlCallbacks &c = jobsOf(nl).callbacks;
-    c.msjobstart = cb;
-    c.msjobstartData = cb ? data : nullptr;
-  });
-}
-
-ZRNX_EXPORT int ZRNLsetcbmsjobend(ZRNLprob nlprob, ZRNLmsjobcb cb, void *data) {
-  return callNl(nlprob, [&](NlProblem &nl) {
-    nl::NlCallbacks &c = jobsOf(nl).callbacks;
-    c.msjobend = cb;
-    c.msjobendData = cb ? data : nullptr;
-  });
-}
-
-ZRNX_EXPORT int ZRNLsetcbmswinner(ZRNLprob nlprob, ZRNLmswinnercb cb, void *data) {
-  return callNl(nlprob, [&](NlProblem &nl) {
-    nl::NlCallbacks &c = jobsOf(nl).callbacks;
-    c.mswinner = cb;
-    c.mswinnerData = cb ? data : nullptr;
-  });
-}

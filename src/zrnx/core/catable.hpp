@@ -108,6 +108,8 @@ constexpr int kNlObjSense = 12146, kNlConsoleLog = 12415, kNlPostsolve = 12420,
               kNlIterLimit = 12100, kNlFeasTol = 12101, kNlOptTol = 12102,
               kNlTimeLimit = 12103;
 constexpr int kNlIterations = 12001, kNlSolver = 12200;
+constexpr int kNlKktPrimal = 12180, kNlKktStationarity = 12181, kNlKktComplementarity = 12182,
+              kNlKktMet = 12183, kNlValidSumInf = 12184, kNlValidScaledInf = 12185;
 constexpr int kNlInnerMaxIter = 12700, kNlInnerFeasTol = 12701, kNlInnerOptTol = 12702,
               kNlInnerAlgorithm = 12703;
 // successive linear programming (nl/slp.cpp)

@@ -4,6 +4,7 @@
 
 #include "core/env.hpp"
 #include "core/error.hpp"
+#include "nl/nlcallbacks.hpp"
 
 namespace zrnx {
 
@@ -195,7 +196,9 @@ CaValue zrnl_problem::attrib(const CaDef &def) const {
 }
 
 void zrnl_problem::log(int msgtype, const std::string &text) {
-  if (cb) cb(this, cbData, text.c_str(), static_cast<int>(text.size()), msgtype);
+  fireCallbacks<ZRNLmessagecb>(callbacks, nl::kNlCb_message, [&](ZRNLmessagecb f, void *d) {
+    f(this, d, text.c_str(), static_cast<int>(text.size()), msgtype);
+  });
   callGlobalHandlers(this, text.c_str(), msgtype, 1);
 }
 

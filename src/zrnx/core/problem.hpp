@@ -142,8 +142,8 @@ struct zrnl_problem {
   zrnx_problem *prob = nullptr;  // the underlying problem (null once it is destroyed)
   std::vector<zrnx::CaValue> values;
 
-  ZRNLmessagecb cb = nullptr;
-  void *cbData = nullptr;
+  // Callbacks of the nonlinear events, by number - 22 (nl/nlcallbacks.hpp).
+  zrnx::CallbackRegistry callbacks;
 
   zrnx::NlStore store;  // formulas, variable records and row statuses (nl/nlstore.hpp)
   std::shared_ptr<zrnx::nl::Multistart> ms;  // multistart jobs and callbacks (nl/multistart.hpp)

@@ -220,7 +220,84 @@ ZRNX_API int ZRNXaddcbmessage(ZRNXprob prob, ZRNXmessagecb cb, void *data,
 ZRNX_API int ZRNXremovecbmessage(ZRNXprob prob, ZRNXmessagecb cb, void *data);
 typedef void (*ZRNLmessagecb)(ZRNLprob nlprob, void *data, const char *msg,
                               int len, int msgtype);
-ZRNX_API int ZRNLsetcbmessage(ZRNLprob nlprob, ZRNLmessagecb cb, void *data);
+
+/* ---- callbacks of the nonlinear solve -------------------------------------
+   ZRNLsetcb<event>(nlprob, f, data) adds f with data to the event's callbacks
+   (called in the order they were set); f null removes every callback of the
+   event.  Each callback gets the nonlinear problem being solved; an int
+   result is read as described with the event (nonzero: the request).
+     slpstart, slpend        around a run of successive linear programming;
+                             nonzero from slpstart stops the run before it starts
+     construct, destroy      when the run has built / is freeing its linearisation
+     iterstart, iterend      before / after each iteration of SLP and of the
+                             interior point; nonzero stops the run
+     itervar(col)            per column with curvature after an accepted SLP
+                             step; nonzero keeps the column's step bound as it is
+     preupdatelinearization(*ifrepeat)
+                             before each SLP linearisation; *ifrepeat is 1 when
+                             the point is that of the last one (the step was
+                             rejected); nonzero written back resets every step
+                             bound to its first value
+     cascadestart, cascadeend  around the recomputation of determined columns;
+                             nonzero from cascadestart skips it
+     cascadevar(col)         before a determined column is recomputed; nonzero
+                             leaves the column as it is
+     cascadevarfail(col)     when its row could not be met; nonzero puts the
+                             column back to its value before the cascade
+     coefevalerror(row, col) when an evaluation fails (-1 where the failure is
+                             not tied to a row or column); nonzero stops the run
+     message                 the nonlinear component's own log lines
+     drcol, msjobstart, msjobend, mswinner, slpnode, intsol, optnode, prenode
+                             derivative columns, multistart jobs and the MINLP
+                             search: kept, and fired where those run. */
+typedef int (*ZRNLcascadeendcb)(ZRNLprob nlprob, void *data);
+typedef int (*ZRNLcascadestartcb)(ZRNLprob nlprob, void *data);
+typedef int (*ZRNLcascadevarcb)(ZRNLprob nlprob, void *data, int col);
+typedef int (*ZRNLcascadevarfailcb)(ZRNLprob nlprob, void *data, int col);
+typedef int (*ZRNLcoefevalerrorcb)(ZRNLprob nlprob, void *data, int row, int col);
+typedef int (*ZRNLconstructcb)(ZRNLprob nlprob, void *data);
+typedef int (*ZRNLdestroycb)(ZRNLprob nlprob, void *data);
+typedef int (*ZRNLdrcolcb)(ZRNLprob nlprob, void *data, int col, double value, double *newvalue,
+                           double lb, double ub);
+typedef int (*ZRNLiterendcb)(ZRNLprob nlprob, void *data);
+typedef int (*ZRNLiterstartcb)(ZRNLprob nlprob, void *data);
+typedef int (*ZRNLitervarcb)(ZRNLprob nlprob, void *data, int col);
+/* job: the user pointer given with the multistart job. */
+typedef int (*ZRNLmsjobendcb)(ZRNLprob nlprob, void *data, void *job, const char *desc, int *status);
+typedef int (*ZRNLmsjobstartcb)(ZRNLprob nlprob, void *data, void *job, const char *desc, int *status);
+typedef int (*ZRNLmswinnercb)(ZRNLprob nlprob, void *data, void *job, const char *desc);
+typedef int (*ZRNLpreupdatelinearizationcb)(ZRNLprob nlprob, void *data, int *ifrepeat);
+typedef int (*ZRNLslpendcb)(ZRNLprob nlprob, void *data);
+typedef int (*ZRNLslpnodecb)(ZRNLprob nlprob, void *data);
+typedef int (*ZRNLslpstartcb)(ZRNLprob nlprob, void *data);
+typedef int (*ZRNLintsolcb)(ZRNLprob nlprob, void *data);
+typedef int (*ZRNLoptnodecb)(ZRNLprob nlprob, void *data, int *infeasible);
+typedef int (*ZRNLprenodecb)(ZRNLprob nlprob, void *data, int *infeasible);
+ZRNX_API int ZRNLsetcbcascadeend(ZRNLprob nlprob, ZRNLcascadeendcb f, void *data);
+ZRNX_API int ZRNLsetcbcascadestart(ZRNLprob nlprob, ZRNLcascadestartcb f, void *data);
+ZRNX_API int ZRNLsetcbcascadevar(ZRNLprob nlprob, ZRNLcascadevarcb f, void *data);
+ZRNX_API int ZRNLsetcbcascadevarfail(ZRNLprob nlprob, ZRNLcascadevarfailcb f, void *data);
+ZRNX_API int ZRNLsetcbcoefevalerror(ZRNLprob nlprob, ZRNLcoefevalerrorcb f, void *data);
+ZRNX_API int ZRNLsetcbconstruct(ZRNLprob nlprob, ZRNLconstructcb f, void *data);
+ZRNX_API int ZRNLsetcbdestroy(ZRNLprob nlprob, ZRNLdestroycb f, void *data);
+ZRNX_API int ZRNLsetcbdrcol(ZRNLprob nlprob, ZRNLdrcolcb f, void *data);
+ZRNX_API int ZRNLsetcbiterend(ZRNLprob nlprob, ZRNLiterendcb f, void *data);
+ZRNX_API int ZRNLsetcbiterstart(ZRNLprob nlprob, ZRNLiterstartcb f, void *data);
+ZRNX_API int ZRNLsetcbitervar(ZRNLprob nlprob, ZRNLitervarcb f, void *data);
+ZRNX_API int ZRNLsetcbmsjobend(ZRNLprob nlprob, ZRNLmsjobendcb f, void *data);
+ZRNX_API int ZRNLsetcbmsjobstart(ZRNLprob nlprob, ZRNLmsjobstartcb f, void *data);
+ZRNX_API int ZRNLsetcbmswinner(ZRNLprob nlprob, ZRNLmswinnercb f, void *data);
+ZRNX_API int ZRNLsetcbpreupdatelinearization(ZRNLprob nlprob, ZRNLpreupdatelinearizationcb f, void *data);
+ZRNX_API int ZRNLsetcbslpend(ZRNLprob nlprob, ZRNLslpendcb f, void *data);
+ZRNX_API int ZRNLsetcbslpnode(ZRNLprob nlprob, ZRNLslpnodecb f, void *data);
+ZRNX_API int ZRNLsetcbslpstart(ZRNLprob nlprob, ZRNLslpstartcb f, void *data);
+ZRNX_API int ZRNLsetcbmessage(ZRNLprob nlprob, ZRNLmessagecb f, void *data);
+ZRNX_API int ZRNLsetcbintsol(ZRNLprob nlprob, ZRNLintsolcb f, void *data);
+ZRNX_API int ZRNLsetcboptnode(ZRNLprob nlprob, ZRNLoptnodecb f, void *data);
+ZRNX_API int ZRNLsetcbprenode(ZRNLprob nlprob, ZRNLprenodecb f, void *data);
+/* Stops the running nonlinear solve at its next opportunity (reason as for
+   ZRNXinterrupt on the underlying problem). */
+ZRNX_API int ZRNLinterrupt(ZRNLprob nlprob, int reason);
 
 /* ---- callbacks of the solve ------------------------------------------------
    Each event has ZRNXaddcb<event>(prob, f, data, priority) and
@@ -670,6 +747,71 @@ ZRNX_API int ZRNXnlpsetinitval(ZRNXprob prob, int ncols, const int *colind, cons
 ZRNX_API int ZRNLwriteprob(ZRNLprob nlprob, const char *filename, const char *flags);
 ZRNX_API int ZRNLreadprob(ZRNLprob nlprob, const char *filename, const char *flags);
 
+/* ---- Nonlinear variables, derivative columns, rows and tolerance sets ---- */
+/* Variable records of columns (see ZRNLchgvar): vartype (a bit word kept for
+   the caller), detrow (-1: none), seqnum (order of the column in cascading,
+   0: by index), tolindex (a tolerance set, 0: none), the initial value and
+   the first step bound (0: the control's).  addvars changes the records of
+   the columns given; loadvars first drops every record.  Any array but
+   colind may be null (the field is left, or its default taken). */
+ZRNX_API int ZRNLaddvars(ZRNLprob nlprob, int ncols, const int *colind, const int *vartype,
+                         const int *detrow, const int *seqnum, const int *tolindex,
+                         const double *initvalue, const double *stepbound);
+ZRNX_API int ZRNLloadvars(ZRNLprob nlprob, int ncols, const int *colind, const int *vartype,
+                          const int *detrow, const int *seqnum, const int *tolindex,
+                          const double *initvalue, const double *stepbound);
+/* Delta of a column for finite differences: type 0 absolute, 1 relative to
+   the column's value; the value must be positive. */
+ZRNX_API int ZRNLchgdeltatype(ZRNLprob nlprob, int ncols, const int *colind,
+                              const int *deltatype, const double *value);
+/* Newton steps of this column's cascade (0: the control's). */
+ZRNX_API int ZRNLchgcascadenlimit(ZRNLprob nlprob, int col, int limit);
+/* Derivative columns: a fixed value of the derivative of a row in a column,
+   used instead of the computed one.  adddfs adds or replaces, loaddfs first
+   drops all.  chgdf sets the value of (col, row) to *value and leaves the
+   previous one (0 when none was set) in *value; getdf reads it. */
+ZRNX_API int ZRNLadddfs(ZRNLprob nlprob, int ndfs, const int *colind, const int *rowind,
+                        const double *value);
+ZRNX_API int ZRNLloaddfs(ZRNLprob nlprob, int ndfs, const int *colind, const int *rowind,
+                         const double *value);
+ZRNX_API int ZRNLchgdf(ZRNLprob nlprob, int col, int row, double *value);
+ZRNX_API int ZRNLgetdf(ZRNLprob nlprob, int col, int row, double *value);
+/* Weight of a row's violation in the penalty of a nonlinear solve (1 until
+   set; must be positive). */
+ZRNX_API int ZRNLchgrowwt(ZRNLprob nlprob, int row, double weight);
+ZRNX_API int ZRNLgetrowwt(ZRNLprob nlprob, int row, double *weight);
+/* Facts about a row or a column, by info type (ZRNL_ROWINFO_..., ZRNL_COLINFO_...).
+   The value is written to *value; *isinteger (may be null) tells whether it
+   is an integer. */
+#define ZRNL_ROWINFO_STATUS 1  /* status word */
+#define ZRNL_ROWINFO_WEIGHT 2  /* penalty weight */
+#define ZRNL_ROWINFO_NCOEFS 3  /* nonlinear coefficients of the row */
+#define ZRNL_ROWINFO_NDFS 4    /* derivative columns of the row */
+#define ZRNL_COLINFO_DETROW 1      /* determining row */
+#define ZRNL_COLINFO_INITVALUE 2   /* initial value */
+#define ZRNL_COLINFO_STEPBOUND 3   /* first step bound */
+#define ZRNL_COLINFO_TOLSET 4      /* tolerance set */
+#define ZRNL_COLINFO_SEQNUM 5      /* cascading sequence number */
+#define ZRNL_COLINFO_CASCADELIMIT 6
+#define ZRNL_COLINFO_DELTATYPE 7
+#define ZRNL_COLINFO_DELTA 8       /* delta value */
+#define ZRNL_COLINFO_NCOEFS 9      /* nonlinear coefficients in the column */
+ZRNX_API int ZRNLgetrowinfo(ZRNLprob nlprob, int infotype, int row, double *value, int *isinteger);
+ZRNX_API int ZRNLgetcolinfo(ZRNLprob nlprob, int infotype, int col, double *value, int *isinteger);
+/* Tolerance sets, numbered from 1: groups of ZRNL_TOLSET_SIZE values, each
+   in use when its bit in the set's status word is on.  A column whose record
+   names a set converges under its values 0 (absolute step) and 1 (relative
+   step) where they are in use, instead of the controls'; values 2 to 8 are
+   kept for the caller.  addtolsets appends nsets sets (all in use),
+   loadtolsets replaces all, deltolsets deletes sets (records naming a
+   deleted set go back to 0, later sets move down). */
+#define ZRNL_TOLSET_SIZE 9
+ZRNX_API int ZRNLaddtolsets(ZRNLprob nlprob, int nsets, const double *tols);
+ZRNX_API int ZRNLloadtolsets(ZRNLprob nlprob, int nsets, const double *tols);
+ZRNX_API int ZRNLdeltolsets(ZRNLprob nlprob, int nsets, const int *setind);
+ZRNX_API int ZRNLchgtolset(ZRNLprob nlprob, int set, int status, const double *tols);
+ZRNX_API int ZRNLgettolset(ZRNLprob nlprob, int set, int *status, double *tols);
+
 /* Saving a problem with its nonlinear part: the library's save file of
    ZRNXsave/ZRNXsaveas (model, names, controls, solution, basis) and, beside
    it under the same name with ".nl" appended, the nonlinear problem file of
@@ -687,6 +829,94 @@ ZRNX_API int ZRNLrestore(ZRNLprob nlprob, const char *probname, const char *flag
    has a solution only after a nonlinear run; until then the call fails and
    writes nothing. */
 ZRNX_API int ZRNLwriteslxsol(ZRNLprob nlprob, const char *filename, const char *flags);
+
+/* ---- nonlinear coefficients and formulas: single changes, text, evaluation --
+   Formula text: infix with + - * / ^, unary minus, brackets, numbers,
+   columns by name and functions by name with bracketed arguments separated
+   by commas (internal functions in any case, user functions by their exact
+   name): "x * y ^ 2 + EXP(z)".  Text written by the library reads back as
+   the same tokens.  String outputs follow copyOut's rule: a buffer of
+   maxbytes (cut to fit, always terminated), textbytes receives the full
+   length + 1; a null buffer gives the length only.
+   The coefficient (row, col) of the change calls is the last added one of
+   that row and column; it becomes factor * formula, or is added when there
+   is none.  A null factor keeps the factor (1 for a new coefficient); a null
+   formula (or none of its tokens) keeps the formula (the coefficient must exist
+   then).  A formula in
+   tokens is ntypes tokens, the last of them its end token. */
+ZRNX_API int ZRNLchgcoef(ZRNLprob nlprob, int row, int col, const double *factor, int parsed, int ntypes,
+                         const int *type, const double *value);
+ZRNX_API int ZRNLchgccoef(ZRNLprob nlprob, int row, int col, const double *factor, const char *formula);
+ZRNX_API int ZRNLgetccoef(ZRNLprob nlprob, int row, int col, double *factor, char *formula, int maxbytes,
+                          int *textbytes);
+/* Values at the current point: the last solution, or without one the
+   initial values of the variable records (0 for other columns).  A
+   coefficient evaluates to factor * x_col * formula (without x_col when it
+   has no column). */
+ZRNX_API int ZRNLevaluatecoef(ZRNLprob nlprob, int row, int col, double *value);
+ZRNX_API int ZRNLevaluateformula(ZRNLprob nlprob, int parsed, int ntypes, const int *type, const double *value,
+                                 double *result);
+/* The same on the problem's handle (its nonlinear problem must exist). */
+ZRNX_API int ZRNXslpchgcoef(ZRNXprob prob, int row, int col, const double *factor, int parsed, int ntypes,
+                            const int *type, const double *value);
+ZRNX_API int ZRNXslpchgcoefstr(ZRNXprob prob, int row, int col, const double *factor, const char *formula);
+ZRNX_API int ZRNXslpgetcoefformula(ZRNXprob prob, int row, int col, double *factor, int parsed, int maxtypes,
+                                   int *ntypes, int *type, double *value);
+ZRNX_API int ZRNXslpgetcoefstr(ZRNXprob prob, int row, int col, double *factor, char *formula, int maxbytes,
+                               int *textbytes);
+/* The formula of a row is its nonlinear part (its linear and quadratic parts
+   stay where they are): the sum of its coefficients factor * x_col *
+   formula, the constant 0 for a row without one.  Changing it replaces all
+   of the row's coefficients by one without a column. */
+ZRNX_API int ZRNXnlpchgformula(ZRNXprob prob, int row, int parsed, int ntypes, const int *type,
+                               const double *value);
+ZRNX_API int ZRNXnlpchgformulastr(ZRNXprob prob, int row, const char *formula);
+ZRNX_API int ZRNXnlpgetformula(ZRNXprob prob, int row, int parsed, int maxtypes, int *ntypes, int *type,
+                               double *value);
+ZRNX_API int ZRNXnlpgetformulastr(ZRNXprob prob, int row, char *formula, int maxbytes, int *textbytes);
+
+/* ---- nonlinear solving and analysis -------------------------------------------
+   ZRNLnlpoptimize solves as ZRNXoptimize does.  ZRNLconstruct builds the
+   model (compiles every formula) and sets state bit 0.  ZRNLcascadeorder logs
+   the order in which determined columns (variable records with a
+   determining row) are computed, failing on a cycle; ZRNLcascade computes
+   them in that order at the current point from their equality rows, in which
+   they must enter linearly, into the records' values.  ZRNLreinitialize
+   returns to the state before any solve (records' values to their initial
+   values, histories, convergence marks and deltas cleared, results and the
+   nonlinear status reset); ZRNLsetcurrentiv makes the solution the initial
+   values.  ZRNLpresolve, ZRNLscaling, ZRNLupdatelinearization and
+   ZRNLfixpenalties are not supported yet.
+   Checks (rows and bounds reached within the feasibility tolerance, 12101):
+   ZRNLvalidatevector: at x (one value per column), the sum of violations of
+   rows and bounds, the same with each row's violation divided by max(1, its
+   largest |derivative|), and the objective.  ZRNLvalidate: the same at the
+   solution into attributes 12184, 12185, with a log line; ZRNLvalidaterow
+   logs one row at the solution.  ZRNLvalidatekkt: the KKT conditions at the
+   solution with its duals (d objective / d row bound) and reduced costs
+   (mode 0; mode 1 computes the reduced costs g - J'y from the duals, and
+   updatemult 1 stores them); the largest primal violation, stationarity
+   residual and sign/complementarity violation go into attributes 12180,
+   12181, 12182, and 12183 is 1 when primal <= feasibility tolerance and the
+   others <= violtarget * max(1, largest |objective derivative|) (violtarget
+   <= 0: the optimality tolerance, 12102); respectbasis must be 0. */
+ZRNX_API int ZRNLnlpoptimize(ZRNLprob nlprob, const char *flags);
+ZRNX_API int ZRNLconstruct(ZRNLprob nlprob);
+ZRNX_API int ZRNLpresolve(ZRNLprob nlprob);
+ZRNX_API int ZRNLscaling(ZRNLprob nlprob);
+ZRNX_API int ZRNLcascade(ZRNLprob nlprob);
+ZRNX_API int ZRNLcascadeorder(ZRNLprob nlprob);
+ZRNX_API int ZRNLreinitialize(ZRNLprob nlprob);
+ZRNX_API int ZRNLsetcurrentiv(ZRNLprob nlprob);
+ZRNX_API int ZRNLupdatelinearization(ZRNLprob nlprob);
+ZRNX_API int ZRNLfixpenalties(ZRNLprob nlprob, int *status);
+ZRNX_API int ZRNLvalidate(ZRNLprob nlprob);
+ZRNX_API int ZRNLvalidatekkt(ZRNLprob nlprob, int mode, int respectbasis, int updatemult, double violtarget);
+ZRNX_API int ZRNLvalidaterow(ZRNLprob nlprob, int row);
+ZRNX_API int ZRNLvalidatevector(ZRNLprob nlprob, const double *x, double *suminf, double *sumscaledinf,
+                                double *objective);
+ZRNX_API int ZRNLprintmemory(ZRNLprob nlprob);
+ZRNX_API int ZRNLprintevalinfo(ZRNLprob nlprob);
 
 /* ---- solving, results and the control of a run ----------------------------
    Statuses use the values of the module constants: solve status 0 unstarted,
@@ -1368,11 +1598,6 @@ ZRNX_API int ZRNLmsaddcustompreset(ZRNLprob nlprob, const char *description, int
                                    const int *intvals, int ndbl, const int *dblids, const double *dblvals,
                                    void *job);
 ZRNX_API int ZRNLmsclear(ZRNLprob nlprob);
-typedef int (*ZRNLmsjobcb)(ZRNLprob nlprob, void *data, void *job, const char *description, int *status);
-typedef int (*ZRNLmswinnercb)(ZRNLprob nlprob, void *data, void *job, const char *description);
-ZRNX_API int ZRNLsetcbmsjobstart(ZRNLprob nlprob, ZRNLmsjobcb cb, void *data);
-ZRNX_API int ZRNLsetcbmsjobend(ZRNLprob nlprob, ZRNLmsjobcb cb, void *data);
-ZRNX_API int ZRNLsetcbmswinner(ZRNLprob nlprob, ZRNLmswinnercb cb, void *data);
 
 #ifdef __cplusplus
 }

@@ -10,6 +10,7 @@
 
 #include "core/error.hpp"
 #include "ipopt/ipopt_common.hpp"
+#include "nl/nlcallbacks.hpp"
 #include "nl/nlpmodel.hpp"
 #include "nl/nlsolver.hpp"
 
@@ -112,6 +113,12 @@ Bool intermediate(Index mode, Index iter, Number obj, Number infPr, Number infDu
     if (r.stopNow()) return FALSE;
     if (o.onIteration && !r.lastAccepted.empty() && o.onIteration(iter, r.lastAccepted.data())) {
       r.stopWhy = "stopped by the caller";
+      return FALSE;
+    }
+    // The engine reports an iteration once it is made (iteration 0 is the
+    // starting point): both iteration events fire then.
+    if (o.events && iter > 0 && (o.events->iterStart(iter - 1) || o.events->iterEnd(iter))) {
+      r.stopWhy = "stopped by an iteration callback";
       return FALSE;
     }
   } catch (...) {

@@ -128,7 +128,6 @@ void Multistart::add(MsJob job) {
 NlpResult runMultistart(Problem &p, const std::vector<double> &collb, const std::vector<double> &colub,
                         const std::vector<double> &x0, const NlpRunOptions &opt, const StartSolve &solve) {
   Multistart &ms = *p.nl->ms;
-  const NlCallbacks cb = ms.callbacks;
   const std::vector<MsJob> jobs = ms.jobs;  // a callback may clear the list
   const int ncols = static_cast<int>(x0.size());
   for (const MsJob &job : jobs)
@@ -145,9 +144,9 @@ NlpResult runMultistart(Problem &p, const std::vector<double> &collb, const std:
     for (const std::vector<double> &x : startsOf(job, collb, colub, x0, rng)) {
       if (opt.stopRequested && opt.stopRequested()) break;
       int status = 0;
-      if (cb.msjobstart) {
+      {
         CallbackScope in(p);
-        cb.msjobstart(p.nl, cb.msjobstartData, job.object, job.description.c_str(), &status);
+        fireNl<ZRNLmsjobstartcb>(*p.nl, kNlCb_msjobstart, job.object, job.description.c_str(), &status);
       }
       if (status != 0) continue;
       NlpResult r;
@@ -157,9 +156,9 @@ NlpResult runMultistart(Problem &p, const std::vector<double> &collb, const std:
       }
       ++runs;
       status = 0;
-      if (cb.msjobend) {
+      {
         CallbackScope in(p);
-        cb.msjobend(p.nl, cb.msjobendData, job.object, job.description.c_str(), &status);
+        fireNl<ZRNLmsjobendcb>(*p.nl, kNlCb_msjobend, job.object, job.description.c_str(), &status);
       }
       if (opt.log)
         opt.log("Multistart job \"" + job.description + "\": objective " + std::to_string(r.objective) +
@@ -174,9 +173,9 @@ NlpResult runMultistart(Problem &p, const std::vector<double> &collb, const std:
       last = std::move(r);
     }
   }
-  if (winner && cb.mswinner) {
+  if (winner) {
     CallbackScope in(p);
-    cb.mswinner(p.nl, cb.mswinnerData, winner->object, winner->description.c_str());
+    fireNl<ZRNLmswinnercb>(*p.nl, kNlCb_mswinner, winner->object, winner->description.c_str());
   }
   if (opt.log) opt.log("Multistart: " + std::to_string(runs) + " local solves");
   if (haveBest) return best;

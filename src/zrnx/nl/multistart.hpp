@@ -40,7 +40,6 @@ struct MsJob {
 
 struct Multistart {
   std::vector<MsJob> jobs;
-  NlCallbacks callbacks;
 
   // Checks and keeps a job (controls: known integer or double controls).
   void add(MsJob job);

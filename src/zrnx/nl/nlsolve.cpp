@@ -14,6 +14,7 @@
 #include "highs/engine.hpp"
 #include "nl/minlp.hpp"
 #include "nl/multistart.hpp"
+#include "nl/nlcallbacks.hpp"
 #include "nl/nlpmodel.hpp"
 #include "nl/objrow.hpp"
 #include "nl/slp.hpp"
@@ -167,6 +168,10 @@ void solveNonlinear(Problem &p, const char *flags) {
     std::unique_ptr<ObjectiveRowModel> reduced = slp ? nullptr : ObjectiveRowModel::make(*model, p);
     NlpModel &solved = reduced ? *reduced : *model;
     const std::vector<double> start = reduced ? reduced->reduce(x0) : x0;
+    // The events name the problem's columns and rows.
+    NlEvents events(nl, reduced ? reduced->innerCols() : std::vector<int>{},
+                    reduced ? reduced->innerRows() : std::vector<int>{});
+    opt.events = &events;
     const LocalSolve local = [&](NlpModel &mm, const std::vector<double> &x, const NlpRunOptions &o) {
       return slp ? solveWithSlp(mm, x, o, slpSettings(nl)) : solveWithIpopt(mm, x, o);
     };

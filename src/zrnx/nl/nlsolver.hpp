@@ -10,6 +10,7 @@
 namespace zrnx::nl {
 
 class NlpModel;
+class NlEvents;
 
 enum class NlpOutcome {
   LocalOptimal,       // a KKT point within tolerances (global for a convex problem)
@@ -31,6 +32,8 @@ struct NlpRunOptions {
   // Called after each iteration with its number and the current point;
   // returning true stops the run.
   std::function<bool(int iteration, const double *x)> onIteration;
+  // The nonlinear problem's events (nl/nlcallbacks.hpp), null for none.
+  NlEvents *events = nullptr;
 };
 
 struct NlpResult {

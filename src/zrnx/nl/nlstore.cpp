@@ -59,6 +59,12 @@ void NlStore::assign(NlData d) {
   }
   for (const auto &[r, st] : d.rowStatus)
     if (badRow(r)) fail(kErrArgument, "A nonlinear row status is for row %d, but the problem has %d rows", r, s.nrows());
+  for (const auto &[r, w] : d.rowWeight)
+    if (badRow(r)) fail(kErrArgument, "A row weight is for row %d, but the problem has %d rows", r, s.nrows());
+  for (const auto &[cr, v] : d.dfs)
+    if (badCol(cr.first) || badRow(cr.second))
+      fail(kErrArgument, "A derivative is for column %d and row %d, but the problem has %d columns and %d rows",
+           cr.first, cr.second, s.ncols(), s.nrows());
   d_ = std::move(d);
 }
 
@@ -239,6 +245,8 @@ int remapped(int i, const std::vector<int> &map) {
 void NlStore::rowsRenumbered(const std::vector<int> &map) {
   d_.rows = rekey(d_.rows, map);
   d_.rowStatus = rekey(d_.rowStatus, map);
+  d_.rowWeight = rekey(d_.rowWeight, map);
+  nlvars::renumberDfs(d_.dfs, map, true);
   for (auto &[j, v] : d_.vars) {
     if (v.detrow >= 0) v.detrow = remapped(v.detrow, map);
     if (v.updaterow >= 0) v.updaterow = remapped(v.updaterow, map);
@@ -253,6 +261,7 @@ void NlStore::colsRenumbered(const std::vector<int> &map) {
       nl::renumberColumns(c.formula, map);
     }
   d_.vars = rekey(d_.vars, map);
+  nlvars::renumberDfs(d_.dfs, map, false);
 }
 
 void NlStore::modelReplaced() { d_ = NlData{}; }

@@ -9,6 +9,7 @@
 // - Nonlinear variable records (ZRNLchgvar): per column, its determining row
 //   and the numbers of the successive linearisation.
 // - Nonlinear row statuses (ZRNLchgrowstatus): a bit word per row.
+// - Row weights, derivative columns and tolerance sets (nl/nlvars.hpp).
 //
 // The store observes the problem's store, so that deleting rows or columns of
 // the problem renumbers all of this (rows and columns that go take their
@@ -27,6 +28,7 @@
 #include "core/store.hpp"
 #include "nl/formula.hpp"
 #include "nl/userfunc.hpp"
+#include "nl/nlvars.hpp"
 
 struct zrnx_problem;
 
@@ -45,6 +47,8 @@ struct NlVar {
   int tolset = 0, history = 0, converged = 0, vartype = 0;
   int delta = 0, penaltydelta = 0, updaterow = -1;
   double oldvalue = 0.0;
+  int seqnum = 0, cascadelimit = 0, deltatype = 0;  // cascading order and limit, finite-difference delta
+  double deltavalue = 0.0;
   bool operator==(const NlVar &) const = default;
 };
 
@@ -53,6 +57,9 @@ struct NlData {
   std::map<int, std::vector<NlCoef>> rows;  // row -> its coefficients
   std::map<int, NlVar> vars;                // column -> its record
   std::map<int, int> rowStatus;             // row -> status word (0 when absent)
+  std::map<int, double> rowWeight;          // row -> penalty weight (1 when absent)
+  NlDfMap dfs;                              // fixed derivatives (nl/nlvars.hpp)
+  std::vector<NlTolSet> tolsets;            // tolerance set k + 1
   bool operator==(const NlData &) const = default;
 };
 
@@ -68,6 +75,7 @@ class NlStore final : public StoreObserver {
   void attach(zrnx_problem *p);
 
   const NlData &data() const { return d_; }
+  NlData &dataForChange() { return d_; }  // for nl/nlvars.cpp, which checks what it changes
   // Replaces everything after checking it against the problem's size.
   void assign(NlData d);
 

@@ -41,6 +41,9 @@ class ObjectiveRowModel final : public NlpModel {
   std::vector<double> reduce(const std::vector<double> &xInner) const;
   // A result of this model in the inner model's columns and rows.
   void expand(NlpResult &r);
+  // The inner model's column and row of each of this model's.
+  const std::vector<int> &innerCols() const { return colOf_; }
+  const std::vector<int> &innerRows() const { return rowOf_; }
 
  private:
   ObjectiveRowModel(NlpModel &inner, int col, int row, double a, double rhs, double cost);

@@ -18,6 +18,7 @@
 
 #include "core/catable.hpp"
 #include "highs/warmlp.hpp"
+#include "nl/nlcallbacks.hpp"
 #include "nl/nlpmodel.hpp"
 
 namespace zrnx::nl {
@@ -66,6 +67,10 @@ class SlpRun {
   bool stopAsked() const { return (opt_.stopRequested && opt_.stopRequested()) || timeUp(); }
   void log(const char *fmt, ...) __attribute__((format(printf, 2, 3)));
   NlpResult finish(NlpOutcome outcome, const Point &p, const std::string &why);
+  // The iteration events: true from beginIteration asks to stop; an
+  // iteration begun is ended once, by endIteration or by finish.
+  bool beginIteration();
+  bool endIteration();
 
   NlpModel &md_;
   const NlpRunOptions &opt_;
@@ -84,6 +89,9 @@ class SlpRun {
   std::vector<double> rowDual_, colDual_;  // of the last LP, in its own (minimising) sense
   double mu_ = 1.0;
   int iterations_ = 0;
+  NlEvents *ev_ = opt_.events;
+  bool inIteration_ = false, constructed_ = false;
+  std::vector<double> firstStep_;  // the step bounds the run began with
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
@@ -123,18 +131,23 @@ void SlpRun::clampToBounds(std::vector<double> &x) const {
 // it keeps the value it had.
 void SlpRun::cascade(std::vector<double> &x) {
   if (!set_.cascade || set_.detrow.empty()) return;
+  if (ev_ && ev_->cascadeStart()) return;
   std::vector<double> c(static_cast<size_t>(m_));
   for (int j = 0; j < n_ && static_cast<size_t>(j) < set_.detrow.size(); ++j) {
     const int r = set_.detrow[static_cast<size_t>(j)];
     if (r < 0 || r >= m_) continue;
     const size_t ju = static_cast<size_t>(j), ru = static_cast<size_t>(r);
+    if (ev_ && ev_->cascadeVar(j)) continue;
+    const double kept = x[ju];
+    bool met = false;
     for (int t = 0; t < set_.cascadeLimit; ++t) {
       if (!md_.rows(x.data(), c.data())) break;
       double target = c[ru];
       if (finiteLimit(md_.rowlb[ru]) && c[ru] < md_.rowlb[ru]) target = md_.rowlb[ru];
       else if (finiteLimit(md_.rowub[ru]) && c[ru] > md_.rowub[ru]) target = md_.rowub[ru];
       const double resid = c[ru] - target;
-      if (std::fabs(resid) <= 1e-3 * opt_.feasTol) break;
+      met = std::fabs(resid) <= 1e-3 * opt_.feasTol;
+      if (met) break;
       if (!md_.jacobian(x.data(), jac_.data())) break;
       double deriv = 0.0;
       for (size_t k = 0; k < md_.jacRow.size(); ++k)
@@ -144,7 +157,11 @@ void SlpRun::cascade(std::vector<double> &x) {
       x[ju] = std::min(std::max(before - resid / deriv, md_.collb[ju]), md_.colub[ju]);
       if (x[ju] == before) break;
     }
+    // The row could not be met: the column stays where the steps left it,
+    // or goes back when a callback asks so.
+    if (!met && ev_ && ev_->cascadeVarFail(j)) x[ju] = kept;
   }
+  if (ev_) ev_->cascadeEnd();
 }
 
 void SlpRun::buildLp(const Point &p) {
@@ -219,6 +236,7 @@ void SlpRun::buildLp(const Point &p) {
     if (s <= 0) s = std::max(1.0, std::fabs(p.x[j]));
     step_[j] = nonlinearCol_[j] ? s : 100.0 * s;
   }
+  firstStep_ = step_;
   lastStep_.assign(n, 0.0);
   // Every entry is written once: the linear rows' values never change.
   for (size_t s = 0; s < slotVal_.size(); ++s) slotVal_[s] = std::numeric_limits<double>::quiet_NaN();
@@ -290,7 +308,23 @@ void SlpRun::setStepBounds(const Point &p) {
   lp_.setColBounds(lpLo_.data(), lpHi_.data());
 }
 
+bool SlpRun::beginIteration() {
+  inIteration_ = true;
+  return ev_ && ev_->iterStart(iterations_);
+}
+
+bool SlpRun::endIteration() {
+  if (!inIteration_) return false;
+  inIteration_ = false;
+  return ev_ && ev_->iterEnd(iterations_);
+}
+
 NlpResult SlpRun::finish(NlpOutcome outcome, const Point &p, const std::string &why) {
+  endIteration();
+  if (ev_) {
+    if (constructed_) ev_->destroy();
+    ev_->slpEnd();
+  }
   NlpResult r;
   r.outcome = outcome;
   r.x = p.x;
@@ -316,12 +350,15 @@ NlpResult SlpRun::run(const std::vector<double> &x0) {
   cur.x = x0;
   cur.x.resize(n, 0.0);
   clampToBounds(cur.x);
+  if (ev_ && ev_->slpStart()) return finish(NlpOutcome::Stopped, cur, "stopped on request");
   jac_.assign(md_.jacRow.size(), 0.0);
   cascade(cur.x);
   if (!evaluate(cur))
     return finish(NlpOutcome::Error, cur, "the problem cannot be evaluated at the starting point: " +
                                               md_.lastEvalError());
   buildLp(cur);
+  constructed_ = true;
+  if (ev_) ev_->construct();
   if (!md_.objGradient(cur.x.data(), grad_.data()))
     return finish(NlpOutcome::Error, cur, "the objective's gradient cannot be evaluated at the starting point: " +
                                               md_.lastEvalError());
@@ -342,12 +379,18 @@ NlpResult SlpRun::run(const std::vector<double> &x0) {
   int stallSince = 0;
   Point trial, corrected;
   std::vector<double> d(n);
+  bool samePoint = false;  // the point of the last linearisation (a step rejected, the penalty raised)
   while (true) {
-    if (stopAsked())
+    if (endIteration() || stopAsked())
       return finish(NlpOutcome::Stopped, cur, timeUp() ? "stopped by the time limit" : "stopped on request");
     if (iterations_ >= maxIterations) return finish(NlpOutcome::Stopped, cur, "stopped by the iteration limit");
-    if (!linearise(cur))
+    if (beginIteration()) return finish(NlpOutcome::Stopped, cur, "stopped on request");
+    if (ev_ && ev_->preUpdateLinearization(samePoint)) step_ = firstStep_;
+    samePoint = true;
+    if (!linearise(cur)) {
+      if (ev_) ev_->coefEvalError(-1, -1);
       return finish(NlpOutcome::Error, cur, "derivatives cannot be evaluated: " + md_.lastEvalError());
+    }
     const double left = opt_.timeLimit > 0 ? opt_.timeLimit - elapsed() : 0.0;
     const WarmLp::Status st = lp_.solve(stop, left);
     ++iterations_;
@@ -421,6 +464,8 @@ NlpResult SlpRun::run(const std::vector<double> &x0) {
     clampToBounds(trial.x);
     cascade(trial.x);
     const bool evaluated = evaluate(trial);
+    if (!evaluated && ev_ && ev_->coefEvalError(-1, -1))
+      return finish(NlpOutcome::Stopped, cur, "stopped on request");
     // Near convergence both decreases reach the rounding noise of the merit
     // (of the objective and of the rows, weighted by the penalty); the guard
     // keeps their ratio meaningful there.
@@ -457,11 +502,15 @@ NlpResult SlpRun::run(const std::vector<double> &x0) {
       bool small = true;
       for (size_t j = 0; j < n; ++j) {
         const double dj = trial.x[j] - cur.x[j];
-        const double xTol = set_.xTolAbs + set_.xTolRel * std::fabs(cur.x[j]);
+        const double ta = j < set_.colXTolAbs.size() && set_.colXTolAbs[j] >= 0 ? set_.colXTolAbs[j] : set_.xTolAbs;
+        const double tr = j < set_.colXTolRel.size() && set_.colXTolRel[j] >= 0 ? set_.colXTolRel[j] : set_.xTolRel;
+        const double xTol = ta + tr * std::fabs(cur.x[j]);
         // Small only where the step bound left room for ten times more.
         if (std::fabs(dj) > xTol || step_[j] <= 10 * xTol) small = false;
         const bool reached = std::fabs(d[j]) >= 0.9 * step_[j];
-        if (!nonlinearCol_[j]) {
+        if (nonlinearCol_[j] && ev_ && ev_->has(kNlCb_itervar) && ev_->iterVar(static_cast<int>(j))) {
+          // A callback holds the column's step bound.
+        } else if (!nonlinearCol_[j]) {
           if (reached) step_[j] *= set_.stepGrow;
         } else if (reached && dj * lastStep_[j] < 0) {
           step_[j] *= set_.stepShrink;  // the column turns back: damp its oscillation
@@ -474,7 +523,9 @@ NlpResult SlpRun::run(const std::vector<double> &x0) {
       }
       const bool objSettled = std::fabs(trial.f - cur.f) <= set_.objTolAbs + set_.objTolRel * std::fabs(cur.f);
       std::swap(cur, trial);
+      samePoint = false;
       log("SLP: %5d  % .10e  %.2e  %.1e  %.2e  % .2e", iterations_, cur.f, cur.maxViol, mu_, stepMax, ratio);
+      if (endIteration()) return finish(NlpOutcome::Stopped, cur, "stopped on request");
       if (opt_.onIteration && opt_.onIteration(iterations_, cur.x.data()))
         return finish(NlpOutcome::Stopped, cur, "stopped on request");
       if (cur.maxViol <= opt_.feasTol && cur.phi <= -kUnboundedObjective)
@@ -497,6 +548,7 @@ NlpResult SlpRun::run(const std::vector<double> &x0) {
       }
     log("SLP: %5d  % .10e  %.2e  %.1e  %.2e  % .2e rejected%s", iterations_, trial.f, trial.maxViol, mu_, stepMax,
         ratio, evaluated ? "" : " (evaluation failed)");
+    if (endIteration()) return finish(NlpOutcome::Stopped, cur, "stopped on request");
     if (opt_.onIteration && opt_.onIteration(iterations_, cur.x.data()))
       return finish(NlpOutcome::Stopped, cur, "stopped on request");
     if (!progress) {
@@ -531,9 +583,18 @@ SlpSettings slpSettings(const NlProblem &nl) {
       s.detrow.resize(static_cast<size_t>(ncols), -1);
       s.detrow[static_cast<size_t>(col)] = v.detrow;
     }
-    if (v.initstepbound > 0) {
+    const double first = v.initstepbound > 0 ? v.initstepbound : v.stepbound;
+    if (first > 0) {
       s.colStepBound.resize(static_cast<size_t>(ncols), 0.0);
-      s.colStepBound[static_cast<size_t>(col)] = v.initstepbound;
+      s.colStepBound[static_cast<size_t>(col)] = first;
+    }
+    const auto &sets = nl.store.data().tolsets;
+    if (v.tolset > 0 && static_cast<size_t>(v.tolset) <= sets.size()) {
+      const NlTolSet &t = sets[static_cast<size_t>(v.tolset - 1)];
+      s.colXTolAbs.resize(static_cast<size_t>(ncols), -1.0);
+      s.colXTolRel.resize(static_cast<size_t>(ncols), -1.0);
+      if (t.status & 1) s.colXTolAbs[static_cast<size_t>(col)] = t.tol[0];
+      if (t.status & 2) s.colXTolRel[static_cast<size_t>(col)] = t.tol[1];
     }
   }
   return s;

@@ -46,6 +46,9 @@ struct SlpSettings {
   // none), and the column's own first step bound (0: the common one).
   std::vector<int> detrow;
   std::vector<double> colStepBound;
+  // Per column (empty: the common ones): the step tolerances of its
+  // tolerance set, negative where the set leaves the common one.
+  std::vector<double> colXTolAbs, colXTolRel;
 };
 
 // Both are exported beside the C API for the library's tests, which also run

@@ -13,6 +13,7 @@
 #include "core/error.hpp"
 #include "core/results.hpp"
 #include "highs/scaling.hpp"
+#include "tree/branchobj.hpp"
 
 namespace zrnx::tree {
 
@@ -124,6 +125,7 @@ class Search {
   double objectiveZ(const std::vector<double> &x) const;
 
   // ---- cuts ----
+  bool activateLazyRows();
   int addCutRow(const CutRow &r, PoolCut *from);
   bool takePendingCuts(Node &nd);
 
@@ -163,6 +165,9 @@ class Search {
   std::vector<int> pcCount_[2];
 
   std::vector<CutRecord> cuts_;
+  // Rows marked as delayed rows or model cuts: kept out of the LPs (free)
+  // until a node's LP solution violates them, then in for good.
+  std::vector<int> lazyRows_;
   std::vector<std::pair<CutRow, PoolCut *>> pendingCuts_;
   bool droppedCuts_ = false;
   BoBranch branchBounds_;
@@ -290,6 +295,12 @@ Search::Search(Problem &p, const EngineModel &m, const ModelScaling &sc)
     if (d.down > 0.0) pcSum_[0][j] = d.down, pcCount_[0][j] = 1;
     if (d.up > 0.0) pcSum_[1][j] = d.up, pcCount_[1][j] = 1;
   }
+  for (const std::vector<int> *marks : {&p.delayedRows, &p.modelCutRows})
+    for (int i : *marks)
+      if (i >= 0 && i < m.userRows && std::find(lazyRows_.begin(), lazyRows_.end(), i) == lazyRows_.end()) {
+        lazyRows_.push_back(i);
+        lp_.setRowBounds(i, {-kInf}, {kInf});
+      }
   const double cutoff = p.dblControl(ca::kCutoff);
   if (std::fabs(cutoff) < kInf) cutoffZ_ = sense_ * cutoff;
   gapTarget_[0] = p.dblControl(ca::kGapNotifyRel);
@@ -443,6 +454,26 @@ void Search::gapNotify() {
   fire<ZRNXgapnotifycb>(kCb_gapnotify, [&](ZRNXgapnotifycb f, void *d) { f(&p_, d, &t[0], &t[1], &t[2], &t[3]); });
   const double off[4] = {-1.0, -1.0, kInf, kInf};
   for (int k = 0; k < 4; ++k) gapTarget_[k] = met[k] && t[k] == gapTarget_[k] ? off[k] : t[k];
+}
+
+// Puts the kept-out rows that the node's LP solution violates into the LP
+// (for every node from now on); true when there were such rows.
+bool Search::activateLazyRows() {
+  const std::vector<double> &act = lp_.rowActivity();
+  bool any = false;
+  for (size_t k = 0; k < lazyRows_.size();) {
+    const size_t i = static_cast<size_t>(lazyRows_[k]);
+    const double lo = m_.rowlb[i], hi = m_.rowub[i], a = act[i];
+    const double tol = feasTol_ * std::max(1.0, std::fabs(a));
+    if (a < lo - tol || a > hi + tol) {
+      lp_.setRowBounds(static_cast<int>(i), {lo}, {hi});
+      lazyRows_.erase(lazyRows_.begin() + static_cast<std::ptrdiff_t>(k));
+      any = true;
+    } else {
+      ++k;
+    }
+  }
+  return any;
 }
 
 int Search::addCutRow(const CutRow &r, PoolCut *from) {
@@ -668,8 +699,7 @@ std::unique_ptr<zrnx_branchobj> Search::candidateObject(const Candidate &c, bool
 // units; false (and a warning) when the object cannot be branched on.
 bool Search::branchesOfObject(const zrnx_branchobj &bo, std::vector<ChildSpec> &out, int &first) {
   const int limit = bo.original ? userCols_ : n_;
-  std::string why;
-  if (bo.branches.empty()) why = "it has no branches";
+  std::string why = branchObjectProblem(bo);
   for (size_t b = 0; b < bo.branches.size() && why.empty(); ++b) {
     const BoBranch &br = bo.branches[b];
     for (size_t k = 0; k < br.bndcol.size() && why.empty(); ++k) {
@@ -684,7 +714,7 @@ bool Search::branchesOfObject(const zrnx_branchobj &bo, std::vector<ChildSpec> &
         if (c < 0 || c >= userCols_) why = "a row of branch " + std::to_string(b) + " has a column out of range";
   }
   if (!why.empty()) {
-    say(kMsgWarning, "A branching object was not used because " + why + "; the search branches on its own");
+    say(kMsgWarning, "A branching object was not used (" + why + "); the search branches on its own");
     return false;
   }
   out.clear();
@@ -713,37 +743,44 @@ std::vector<Node> Search::makeChildren(Node &nd, double z, const Candidate &c) {
   specs[1].bounds.push_back({c.col, c.upLb, kInf});
   int first = upFirst ? 1 : 0;
 
-  // A branching object stored by a callback of this node, then the
-  // chgbranchobject callbacks, may replace the search's decision.
+  // What replaces the search's decision, in increasing precedence: the
+  // branching object of smallest priority stored by a callback of this node
+  // (when its priority is not above the column's) and the object that the
+  // chgbranchobject callbacks return.
   std::unique_ptr<zrnx_branchobj> stored;
   if (!p_.storedBranchObjects.empty()) {
-    stored = std::move(p_.storedBranchObjects.front());
+    auto best = std::min_element(p_.storedBranchObjects.begin(), p_.storedBranchObjects.end(),
+                                 [](const auto &a, const auto &b) { return a->priority < b->priority; });
+    if ((*best)->priority <= prio_[j]) stored = std::move(*best);
     p_.storedBranchObjects.clear();
-    if (!branchesOfObject(*stored, specs, first)) stored.reset();
+    if (stored && !branchesOfObject(*stored, specs, first)) stored.reset();
   }
   if (!p_.callbacks.empty(kCb_chgbranchobject)) {
-    // The callbacks see the decision as it stands: the stored object, else
-    // the search's own.
+    // The callbacks see the decision as it stands (the stored object, else
+    // the search's own); the candidate stays the search's.
     std::unique_ptr<zrnx_branchobj> candidate = stored ? nullptr : candidateObject(c, upFirst);
     zrnx_branchobj *shown = stored ? stored.get() : candidate.get();
     std::unique_ptr<zrnx_branchobj> replaced;
     fire<ZRNXchgbranchobjectcb>(kCb_chgbranchobject, [&](ZRNXchgbranchobjectcb f, void *d) {
       void *out = nullptr;
       f(&p_, d, shown, &out);
-      if (out && out != shown) {
-        replaced.reset(static_cast<zrnx_branchobj *>(out));
-        shown = replaced.get();
+      if (!out || out == shown) return;
+      std::unique_ptr<zrnx_branchobj> taken = takeBranchObject(out);
+      if (!taken) {
+        say(kMsgWarning, "chgbranchobject returned a handle that is not a branching object; it is ignored");
+        return;
       }
+      replaced = std::move(taken);
+      shown = replaced.get();
     });
     if (replaced) branchesOfObject(*replaced, specs, first);
   }
-  // Bounds and cuts set for every branch of this node.
+  // Bounds and pool cuts set for the branching of this node go into every
+  // branch (a single child with only them would not cut off the node's LP
+  // solution, and the search would never end).
   for (ChildSpec &cs : specs) {
-    for (size_t k = 0; k < branchBounds_.bndcol.size() && k < branchBounds_.bndtype.size() &&
-                       k < branchBounds_.bndval.size();
-         ++k) {
+    for (size_t k = 0; k < branchBounds_.bndcol.size(); ++k) {
       const int col = branchBounds_.bndcol[k];
-      if (col < 0 || col >= userCols_) continue;
       const double v = branchBounds_.bndval[k] / sc_.colFactor(col);
       const char t = branchBounds_.bndtype[k];
       cs.bounds.push_back({col, t == 'U' ? -kInf : v, t == 'L' ? kInf : v});
@@ -812,6 +849,10 @@ std::vector<Node> Search::processNode(Node &nd, bool plunged) {
       cutoffPruned_ = true;
       fire<ZRNXnodecutoffcb>(kCb_nodecutoff, [&](ZRNXnodecutoffcb f, void *d) { f(&p_, d, static_cast<int>(nd.id)); });
       return {};
+    }
+    if (activateLazyRows()) {
+      --round;  // each row comes in once: this ends
+      continue;
     }
     fire<ZRNXnodelpsolvedcb>(kCb_nodelpsolved, [&](ZRNXnodelpsolvedcb f, void *d) { f(&p_, d); });
     infeasible = 0;
@@ -1091,7 +1132,7 @@ bool ownSearchWanted(const Problem &p) {
                                     kCb_newnode, kCb_nodelpsolved, kCb_chgbranchobject};
   for (int ev : kNodeEvents)
     if (!p.callbacks.empty(ev)) return true;
-  return !p.store.dirs.empty();
+  return !p.store.dirs.empty() || !p.cutPool.cuts().empty();
 }
 
 EngineResult runOwnSearch(Problem &p, const EngineModel &m, const ModelScaling &scaling) {

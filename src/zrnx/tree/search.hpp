@@ -4,7 +4,9 @@
 // It runs instead of the engine's MIP when a node-level callback is
 // registered (prenode, nodelpsolved, optnode, infnode, nodecutoff, newnode,
 // chgbranchobject), when the problem has branching directives (ZRNXloaddirs)
-// or when the control TREESEARCH asks for it.  It solves the engine model
+// or cuts in its cut pool, or when the control TREESEARCH asks for it.
+// Rows marked as delayed rows or model cuts stay out of the node LPs until a
+// node's LP solution violates them; from then on they are in.  It solves the engine model
 // (after the library's reformulations: sets, indicators, general and
 // piecewise-linear constraints are binaries and rows there) and branches on
 // integer columns and on semi-continuous and semi-integer columns (off: 0;
@@ -38,9 +40,13 @@
 //   intsol                    for each new incumbent
 //   chgbranchobject(candidate, &new)   the node's branching as a branching
 //                             object; the object returned replaces it (the
-//                             search then owns it).  A branching object stored
-//                             from a callback of the node (ZRNX_bo_store)
-//                             replaces it before.
+//                             search then owns it).  Before it, the stored
+//                             branching object of smallest priority (stored
+//                             from a callback of the node, ZRNX_bo_store) when
+//                             its priority is not above the column's,
+//                             replaces the search's own decision; bounds set
+//                             with ZRNXsetbranchbounds and cuts set with
+//                             ZRNXsetbranchcuts go into every child.
 //   newnode(parent, node, branch)   for each child made
 // and besides: miplog for each log line (nonzero return stops the search as a
 // user stop), checktime at each node and inside the LPs, gapnotify once a
