@@ -65,14 +65,7 @@ AnalysisLp::AnalysisLp(Problem &p, const char *who, Basis basis) : impl_(new Imp
   for (int i = 0; i < m_; ++i) rowf_.push_back(scaling.rowFactor(i));
   for (int j = 0; j < n_; ++j) colf_.push_back(scaling.colFactor(j));
 
-  impl_->h = Highs_create();
-  void *h = impl_->h;
-  if (!h) fail(kErrMemory, "Could not create an engine instance");
-  Highs_setBoolOptionValue(h, "output_flag", 0);
-  Highs_setStringOptionValue(h, "presolve", "off");
-  Highs_setStringOptionValue(h, "solver", "simplex");
-  Highs_setDoubleOptionValue(h, "primal_feasibility_tolerance", p.dblControl(ca::kPrimalFeasTol));
-  Highs_setDoubleOptionValue(h, "dual_feasibility_tolerance", p.dblControl(ca::kDualFeasTol));
+  void *h = impl_->h = newSimplexInstance(p.dblControl(ca::kPrimalFeasTol), p.dblControl(ca::kDualFeasTol));
 
   std::vector<double> lb(static_cast<size_t>(n_)), ub(static_cast<size_t>(n_));
   for (size_t j = 0; j < lb.size(); ++j) {

@@ -43,16 +43,9 @@ std::vector<double> engineValues(const double *v, int count) {
 
 WarmLp::WarmLp() : impl_(new Impl) {
   loadHipoExtension();  // HiGHS decides on the extension at its first instance
-  impl_->h = Highs_create();
-  void *h = impl_->h;
-  if (!h) fail(kErrMemory, "Could not create an engine instance");
-  Highs_setBoolOptionValue(h, "output_flag", 0);
-  Highs_setStringOptionValue(h, "presolve", "off");
-  Highs_setStringOptionValue(h, "solver", "simplex");
   // Tight tolerances: the callers' steps may be far smaller than the
   // engine's default tolerances.
-  Highs_setDoubleOptionValue(h, "primal_feasibility_tolerance", 1e-9);
-  Highs_setDoubleOptionValue(h, "dual_feasibility_tolerance", 1e-9);
+  void *h = impl_->h = newSimplexInstance(1e-9, 1e-9);
   Highs_setCallback(h, interruptCallback, &impl_->stop);
   Highs_startCallback(h, kHighsCallbackSimplexInterrupt);
 }
