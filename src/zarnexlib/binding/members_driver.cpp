@@ -174,8 +174,8 @@ PyObject *member_run(int i, PyObject *self, PyObject *args, PyObject *kwargs) {
   const parse_info &pi = parse_infos()[static_cast<size_t>(i)];
   member_ctx c;
   c.nl = p->nlprob;
-  if (m.needs_nl && c.nl == nullptr)
-    return member_interface_error("The nonlinear component is not started for this problem");
+  // Members of the nonlinear problem need its handle.
+  if ((m.needs_nl || m.nlcall != nullptr) && member_nl_ready(p) != 0) return nullptr;
   if (!parse(m, pi, args, kwargs, c)) {
     if (m.parse_msg) {
       PyErr_Clear();
@@ -235,7 +235,6 @@ PyObject *member_run(int i, PyObject *self, PyObject *args, PyObject *kwargs) {
       return member_interface_error(m.empty_msg);
   }
 
-  if (m.nlcall != nullptr && member_nl_ready(p) != 0) return nullptr;
   if (m.body != nullptr) return setZrnxErrIfNull(self, m.body(p, m, c));
 
   if (m.query_first && zrnxapi::CallLib(m.call, p->prob, c) != 0) return setZrnxErrIfNull(self, nullptr);
